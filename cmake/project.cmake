@@ -1,0 +1,60 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# factoring_folder_library(NAME LIBS deps...)
+# The folder's static library, made of every .cpp/.h in the folder (not
+# recursive). Headers are included as "folder/header.h" from src/.
+# A folder without sources yet gives an interface library, so that the
+# folders above it can already link to it.
+function(factoring_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE ${sources})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE Qt6::Core ${ARG_LIBS})
+  endif()
+endfunction()
+
+# factoring_test(NAME SOURCES ... LIBS ...)
+# One Qt Test executable registered in CTest; runs offscreen. Database tests
+# copy the template database through test_support.
+function(factoring_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test test_support ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FACTORING_TEMPLATE_DB=${FACTORING_TEMPLATE_DB};ISC_USER=SYSDBA;LC_ALL=C.UTF-8")
+endfunction()
+
+# factoring_folder_tests(PREFIX LIBS ...)
+# Every test_*.cpp of the folder becomes the executable PREFIX_<stem>, e.g.
+# tests/core/test_calculos.cpp -> test_core_calculos. Other .cpp/.h files of
+# the folder are shared helpers compiled into each of them.
+function(factoring_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(helpers ${all})
+  foreach(t IN LISTS tests)
+    list(REMOVE_ITEM helpers ${t})
+  endforeach()
+  foreach(t IN LISTS tests)
+    get_filename_component(stem ${t} NAME_WE)
+    string(REGEX REPLACE "^test_" "" stem ${stem})
+    factoring_test(${prefix}_${stem} SOURCES ${t} ${helpers} LIBS ${ARG_LIBS})
+    target_include_directories(${prefix}_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  endforeach()
+endfunction()

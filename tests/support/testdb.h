@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+
+// A fresh copy of the template database in its own temporary folder, with an
+// open connection. Each test case makes one, so tests never share state.
+class TestDb {
+public:
+    // connectionName: the QSqlDatabase connection name to register
+    // (empty = a unique name).
+    explicit TestDb(const QString &connectionName = QString());
+    ~TestDb();
+    TestDb(const TestDb &) = delete;
+    TestDb &operator=(const TestDb &) = delete;
+
+    QSqlDatabase connection() const;
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    QString connectionName() const { return m_name; }
+
+    // Runs one statement in its own transaction; fails the test on error.
+    void exec(const QString &sql) const;
+    // All rows of a query; each row a list of column values.
+    QList<QVariantList> rows(const QString &sql) const;
+    // The first column of the first row (invalid QVariant when no row).
+    QVariant value(const QString &sql) const;
+
+    static QString templatePath();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_name;
+};
