@@ -111,11 +111,11 @@ QFont CalculatorFont()
 
 // --- TCalcButton -----------------------------------------------------------
 
-TCalcButton::TCalcButton(int kind, QWidget *parent) : QToolButton(parent), m_kind(kind)
+TCalcButton::TCalcButton(int kind, QWidget *parent) : TExSpeedButton(parent), m_kind(kind)
 {
-    setText(caption(kind));
+    SetCaption(caption(kind));
     setFocusPolicy(Qt::NoFocus);
-    setAutoRaise(false);
+    SetStyle(bsNew);
     QPalette pal = palette();
     pal.setColor(QPalette::ButtonText, textColor(kind));
     setPalette(pal);
@@ -389,4 +389,7 @@ TLocCalculator::TLocCalculator(QWidget *parent) : TCalculatorPanel(parent)
     setFocusPolicy(Qt::NoFocus);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
+    // The drop-down is not drawn 3-D: its keys take the old flat style.
+    for (TCalcButton *button : Buttons())
+        button->SetStyle(bsWin31);
 }

@@ -12,11 +12,12 @@
 //   '\x1b'    Esc (clear, through the C key)
 //   '\x03'    Ctrl+C (copy the display)   '\x16'  Ctrl+V (paste a number)
 
+#include "controls/ex_speed_button.h"
+
 #include <QChar>
 #include <QFrame>
 #include <QList>
 #include <QString>
-#include <QToolButton>
 
 class QKeyEvent;
 
@@ -34,7 +35,7 @@ QChar KeyChar(const QKeyEvent *event);
 } // namespace calc
 
 // One key of the calculator. Kind 1..22 as in KeyString(); Tag() = kind - 1.
-class TCalcButton : public QToolButton {
+class TCalcButton : public TExSpeedButton {
     Q_OBJECT
 public:
     TCalcButton(int kind, QWidget *parent);
