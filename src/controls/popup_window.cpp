@@ -28,9 +28,10 @@ void TPopupWindow::CloseUp(bool accept)
 
 void TPopupWindow::Show(const QPoint &origin)
 {
+    // A tool-tip kind of window stays above the others and is never
+    // activated.
     move(origin);
     show();
-    raise();
 }
 
 void TPopupWindow::Hide()
