@@ -534,8 +534,10 @@ void TExSpeedButton::trackMenu()
 
 void TExSpeedButton::RepeatTimerTick()
 {
-    if (m_repeatTimer)
-        m_repeatTimer->setInterval(m_repeatInterval);
+    // Only a running repeat (a held button with AllowTimer) repeats.
+    if (!m_repeatTimer || !m_repeatTimer->isActive())
+        return;
+    m_repeatTimer->setInterval(m_repeatInterval);
     if (isDown() && !m_menuTracking)
         emit clicked(m_down);
 }
