@@ -450,7 +450,7 @@ void TCustomComboEdit::AcceptValue(const QVariant &value)
         return;
     setText(newText); // a change while the popup still counts as showing
     setModified(true);
-    m_popupVisible = m_popup && m_popup->isVisible();
+    UpdatePopupVisible();
     emit changed();
 }
 

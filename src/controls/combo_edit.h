@@ -148,6 +148,11 @@ protected:
     void UpdateGlyph(); // rebuilds the button glyph from GlyphKind
     // Inner read-only := ReadOnly or not DirectInput.
     void UpdateEditReadOnly();
+    // The popup-visible flag := whether the popup is on screen. During an
+    // accepting close-up the flag stays set until the value is in (so the
+    // text change it causes goes to PopupChange); an AcceptValue override
+    // calls this before firing the change itself, as the base one does.
+    void UpdatePopupVisible() { m_popupVisible = m_popup && m_popup->isVisible(); }
 
     // ---- overridable behaviour
     // buttonClicked(), then: popup showing -> accept it; else open it.

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 TPopupWindow::TPopupWindow(QWidget *editor)
-    : QFrame(editor, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QFrame(editor, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_editor(editor)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
