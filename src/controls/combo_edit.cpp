@@ -384,7 +384,7 @@ void TCustomComboEdit::PopupDropDown(bool disableEdit)
 
     SetPopupValue(text().isEmpty() ? QVariant() : QVariant(text()));
     if (canFocus())
-        setFocus(Qt::PopupFocusReason);
+        setFocus(Qt::OtherFocusReason);
     ShowPopup(at);
     m_popupVisible = true;
     setWatching(true);
@@ -415,7 +415,7 @@ void TCustomComboEdit::PopupCloseUp(TPopupWindow *sender, bool accept)
     if (!m_losingFocus) {
         try {
             if (canFocus())
-                setFocus(Qt::PopupFocusReason);
+                setFocus(Qt::OtherFocusReason);
         } catch (...) {
         }
     }

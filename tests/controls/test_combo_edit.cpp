@@ -96,6 +96,7 @@ private slots:
     void buttonShownFromWidthTwo();
     void glyphKinds();
     void plainComboEditButton();
+    void descendantPaintsItsOwnText();
 };
 
 void TestComboEdit::changeEvents_data()
@@ -589,6 +590,60 @@ void TestComboEdit::plainComboEditButton()
     QCOMPARE(withDefault.NumGlyphs(), 2);
     QCOMPARE(withDefault.Button()->ButtonGlyph().ImageSize(), QSize(20, 12));
     QCOMPARE(withDefault.ButtonWidth(), 26);
+}
+
+namespace {
+// Paints a formatted value of its own, right-aligned, as a numeric edit does
+// while it is not being typed into.
+class OwnTextEdit : public TCustomComboEdit {
+public:
+    std::optional<QString> TextToPaint() const override
+    {
+        if (own)
+            return QString("8888");
+        return std::nullopt;
+    }
+    bool own = true;
+};
+
+// Columns holding text-coloured pixels.
+QList<int> inkColumns(QWidget &w)
+{
+    const QImage image = w.grab().toImage();
+    const QColor ink = w.palette().color(QPalette::Text);
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) == ink) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+} // namespace
+
+void TestComboEdit::descendantPaintsItsOwnText()
+{
+    OwnTextEdit edit;
+    QPalette pal = edit.palette();
+    pal.setColor(QPalette::Text, QColor(1, 2, 3));
+    edit.setPalette(pal);
+    QFont font = edit.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    edit.setFont(font);
+    edit.resize(200, 26);
+    edit.SetAlignment(Qt::AlignRight);
+    edit.setText("1");
+    const QList<int> own = inkColumns(edit);
+    QVERIFY(!own.isEmpty());
+    // Right-aligned, left of the button.
+    QVERIFY(own.first() > 100);
+    QVERIFY(own.last() < edit.width() - edit.ButtonWidth());
+    // Without the hook the edit paints its own text ("1", narrower).
+    edit.own = false;
+    const QList<int> plain = inkColumns(edit);
+    QVERIFY(!plain.isEmpty());
+    QVERIFY(plain.last() - plain.first() < own.last() - own.first());
 }
 
 QTEST_MAIN(TestComboEdit)
