@@ -71,7 +71,7 @@ QString trimBlanks(const QString &text)
 
 // The shared button glyph: a small calculator, normal and disabled side by
 // side.
-QPixmap calculatorGlyph()
+QImage calculatorGlyph()
 {
     constexpr int w = 11;
     constexpr int h = 13;
@@ -90,7 +90,7 @@ QPixmap calculatorGlyph()
     draw(0, QColor(0, 0, 0), QColor(255, 255, 255));
     draw(w, QColor(128, 128, 128), QColor(192, 192, 192));
     painter.end();
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 } // namespace
@@ -166,8 +166,8 @@ void TCustomNumEdit::beep() const
 
 QPixmap TCustomNumEdit::GetDefaultBitmap() const
 {
-    static const QPixmap glyph = calculatorGlyph();
-    return glyph;
+    static const QImage glyph = calculatorGlyph();
+    return QPixmap::fromImage(glyph);
 }
 
 // ---- value and text
@@ -354,14 +354,21 @@ QString TCustomNumEdit::ShownText() const
 {
     if (PopupVisible() && Popup())
         return Popup()->GetPopupText();
-    if (m_focused)
+    if (showsOwnText())
         return text();
     return GetDisplayText();
 }
 
+bool TCustomNumEdit::showsOwnText() const
+{
+    // Entered and still the window's focus control (also while another
+    // window is active).
+    return m_focused && !PopupVisible() && window()->focusWidget() == this;
+}
+
 void TCustomNumEdit::paintEvent(QPaintEvent *event)
 {
-    if (m_focused && !PopupVisible()) {
+    if (showsOwnText()) {
         TCustomComboEdit::paintEvent(event);
         return;
     }

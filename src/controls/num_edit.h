@@ -130,6 +130,7 @@ protected:
 
 private:
     void beep() const;
+    bool showsOwnText() const;
     void exitControl();
     // The text with `fragment` put over the selection (or at `position`).
     QString textWith(const QString &fragment, int position = -1) const;
