@@ -557,30 +557,6 @@ void TCustomNumEdit::dropEvent(QDropEvent *event)
     }
 }
 
-void TCustomNumEdit::contextMenuEvent(QContextMenuEvent *event)
-{
-    // The line edit's own menu, with paste and cut going through the checked
-    // routines. Its actions carry no names: they are known by their texts.
-    QMenu *menu = createStandardContextMenu();
-    const bool editable = DirectInput() && !GetReadOnly();
-    const auto is = [](const QAction *action, const QString &caption) {
-        return action->text().section(u'\t', 0, 0) == caption;
-    };
-    for (QAction *action : menu->actions()) {
-        if (is(action, QLineEdit::tr("&Paste"))) {
-            action->disconnect();
-            action->setEnabled(editable && action->isEnabled());
-            connect(action, &QAction::triggered, this, [this] { PasteFromClipboard(); });
-        } else if (is(action, QLineEdit::tr("Cu&t"))) {
-            action->disconnect();
-            action->setEnabled(editable && action->isEnabled());
-            connect(action, &QAction::triggered, this, [this] { CutToClipboard(); });
-        }
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-}
-
 void TCustomNumEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     // The middle button pastes the selection of other programs, with the
