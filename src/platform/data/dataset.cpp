@@ -92,10 +92,35 @@ Field *DataSet::addField(const QString &name, FieldType type, int size)
     return createField(name, type, size);
 }
 
-void DataSet::removeDynamicFields()
+void DataSet::defineFields(const QList<FieldSpec> &specs)
 {
-    m_fields.clear();
+    std::vector<std::unique_ptr<Field>> fields;
+    for (FieldSpec spec : specs) {
+        // a repeated column name gets a suffix (NOME, NOME_1, ...)
+        const QString base = spec.name;
+        for (int n = 1; std::any_of(fields.begin(), fields.end(), [&spec](const std::unique_ptr<Field> &f) {
+                 return f->FieldName().compare(spec.name, Qt::CaseInsensitive) == 0;
+             });
+             ++n)
+            spec.name = base + QStringLiteral("_%1").arg(n);
+        auto it = std::find_if(m_fields.begin(), m_fields.end(), [&spec](const std::unique_ptr<Field> &f) {
+            return f && f->FieldName().compare(spec.name, Qt::CaseInsensitive) == 0;
+        });
+        std::unique_ptr<Field> field;
+        if (it != m_fields.end()) {
+            field = std::move(*it);
+            field->m_name = spec.name;
+            field->m_type = spec.type;
+            field->m_size = spec.size;
+        } else {
+            field = std::make_unique<Field>(this, spec.name, spec.type, spec.size);
+        }
+        field->m_index = int(fields.size());
+        fields.push_back(std::move(field));
+    }
+    m_fields = std::move(fields);
     m_indexFields.clear();
+    m_dynamicFields = true;
 }
 
 QList<Field *> DataSet::FieldList() const

@@ -150,13 +150,13 @@ signals:
     void stateChanged(platform::DataSetState state);
 
 protected:
-    enum class UpdateStatus { Unmodified, Inserted, Modified };
+    enum class RowStatus { Unmodified, Inserted, Modified };
     struct Row {
         qint32 id = 0;
         QVector<QVariant> values;
         // Change log of SqlClientDataSet.
         QVector<QVariant> original;
-        UpdateStatus status = UpdateStatus::Unmodified;
+        RowStatus status = RowStatus::Unmodified;
         qint64 seq = 0;       // order of loading
         qint64 changeSeq = 0; // order of the first change
         QString error;        // message of the last refused apply
@@ -184,7 +184,14 @@ protected:
     // Record IDs restart (and older bookmarks turn invalid).
     void resetRecordIds();
     qint32 lastRecordId() const { return m_lastId; }
-    void removeDynamicFields();
+    struct FieldSpec {
+        QString name;
+        FieldType type;
+        int size;
+    };
+    // Makes the field list the given one, reusing the Field objects of the
+    // same names (so a window's pointers and settings survive a reopening).
+    void defineFields(const QList<FieldSpec> &specs);
     Field *createField(const QString &name, FieldType type, int size);
     // After rows were added, removed or reordered outside the editing calls.
     void rowsReset(const Row *keepCurrent);
