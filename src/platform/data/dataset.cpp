@@ -812,16 +812,28 @@ bool DataSet::rowMatches(const Row *row, const QList<Field *> &fields, const QVa
     return true;
 }
 
+namespace {
+QVariantList keyList(int fieldCount, const QVariant &keyValues)
+{
+    if (fieldCount > 1 || keyValues.metaType().id() == QMetaType::QVariantList)
+        return keyValues.toList();
+    return QVariantList{keyValues};
+}
+} // namespace
+
+bool DataSet::CurrentRowMatches(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const
+{
+    const QList<Field *> fields = FieldsByNames(keyFields);
+    const Row *row = Active() ? currentRow() : nullptr;
+    return row && !fields.isEmpty() && rowMatches(row, fields, keyList(int(fields.size()), keyValues), options);
+}
+
 bool DataSet::Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
 {
     checkActive();
     CheckBrowseMode();
     const QList<Field *> fields = FieldsByNames(keyFields);
-    QVariantList values;
-    if (fields.size() > 1 || keyValues.metaType().id() == QMetaType::QVariantList)
-        values = keyValues.toList();
-    else
-        values << keyValues;
+    const QVariantList values = keyList(int(fields.size()), keyValues);
     fire(BeforeScroll);
     bool found = false;
     if (!m_view.isEmpty() && !fields.isEmpty()) {

@@ -104,6 +104,11 @@ public:
     // keyFields "A;B"; keyValues one value, or a QVariantList for several.
     // The current row is tested first; a failed locate keeps the row.
     bool Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = {});
+    // Whether the current row matches, by Locate's rules: text fields by
+    // text (loPartialKey compares the field's text cut to the key's length,
+    // loCaseInsensitive ignores case), numbers by value (a text key "5"
+    // matches 5), other types by equal value; an empty key matches null.
+    bool CurrentRowMatches(const QString &keyFields, const QVariant &keyValues, LocateOptions options = {}) const;
     // Stable ascending order on "A;B" (empty: the order rows were added in).
     void setIndexFieldNames(const QString &names);
     QString IndexFieldNames() const { return m_indexFieldNames; }
