@@ -227,6 +227,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         m_keyEvent = nullptr;
+        m_enterMovedEvent = nullptr;
         if (!owns(watched))
             break;
         // A key with a handler here is delivered as a key press, before any
@@ -253,6 +254,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyRelease:
         m_keyEvent = nullptr;
+        m_enterMovedEvent = nullptr;
         break;
     case QEvent::FocusIn:
         // Sent just before focusChanged: how the focus came.

@@ -603,6 +603,15 @@ void TestForm::childWindowsInTheMdiArea()
     QVERIFY(second->isVisible());
     QCOMPARE(second->subWindow()->windowTitle(), QString("Baixa"));
 
+    // Enter and the F-keys work the same in a child window.
+    second->setEnterKey(EnterKey::NextControl);
+    second->Edit1->setFocus();
+    press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), second->Edit2);
+    press(Qt::Key_F2);
+    QCOMPARE(second->log, QStringList{"F2"});
+    QVERIFY(first->log.isEmpty());
+
     // The latest instance is forgotten when it is freed, not when an older one is.
     QPointer<Janela> firstAlive(first);
     first->Close();
