@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -44,11 +45,17 @@ bool Guarded(F &&f) noexcept
 
 // Wraps a slot so that its exceptions go to the default handler:
 //     connect(button, &QPushButton::clicked, this, platform::Guard([this] { Salvar(); }));
+// The slot may take the signal's arguments or none.
 template <class F>
 auto Guard(F f)
 {
     return [f = std::move(f)](auto &&...args) mutable {
-        Guarded([&] { f(std::forward<decltype(args)>(args)...); });
+        Guarded([&] {
+            if constexpr (std::is_invocable_v<F &, decltype(args)...>)
+                f(std::forward<decltype(args)>(args)...);
+            else
+                f();
+        });
     };
 }
 

@@ -120,15 +120,24 @@ bool IsPopupVisible(QWidget *control)
     if (QApplication::activePopupWidget())
         return true;
     for (QWidget *w = control; w; w = w->parentWidget()) {
+        if (w->isWindow() || qobject_cast<Form *>(w))
+            break;
         if (w->property(kPopupVisible).toBool())
             return true;
+        // A drop-down of the control: a window of its own, shown, whose
+        // parent is the control.
+        for (QObject *child : w->children()) {
+            if (child->isWidgetType()) {
+                auto *popup = static_cast<QWidget *>(child);
+                if (popup->isWindow() && popup->isVisible())
+                    return true;
+            }
+        }
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->isVisible())
             return true;
         if (auto *edit = qobject_cast<QLineEdit *>(w);
             edit && edit->completer() && edit->completer()->popup() && edit->completer()->popup()->isVisible())
             return true;
-        if (w->isWindow() || qobject_cast<Form *>(w))
-            break;
     }
     return false;
 }

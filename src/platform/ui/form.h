@@ -199,8 +199,9 @@ private:
 // The form a widget belongs to (the nearest one above it), or nullptr.
 Form *FormOf(QWidget *widget);
 
-// Controls with a popup of their own that leaves them the focus tell the
-// window while it is open, so that Enter is not taken from them.
+// Whether a control (or a control it is part of) has a popup open: a combo
+// box's list, a completer, or any shown window whose parent is the control.
+// Controls whose popup is not such a window tell it with SetPopupVisible.
 void SetPopupVisible(QWidget *control, bool visible);
 bool IsPopupVisible(QWidget *control);
 

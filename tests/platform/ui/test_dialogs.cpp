@@ -251,6 +251,10 @@ void TestDialogs::guardedCallbacks()
     connect(&button, &QPushButton::toggled,
             platform::Guard([](bool on) { if (on) throw platform::Error("7"); }));
     button.setChecked(true); // emitted outside of any event delivery
+    // A slot that ignores the signal's arguments.
+    dialogs.expect(mtError, "8", mrOk);
+    connect(&button, &QPushButton::clicked, platform::Guard([] { throw platform::Error("8"); }));
+    button.click();
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -202,6 +203,12 @@ void TestForm::enterLeavesAnOpenPopupAlone()
     press(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
     platform::SetPopupVisible(w.Edit1, false);
+    // A drop-down window of the control that leaves it the focus.
+    QFrame dropDown(w.Edit1, Qt::ToolTip | Qt::WindowDoesNotAcceptFocus);
+    dropDown.show();
+    press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    dropDown.hide();
     press(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w.Edit2);
 }
