@@ -1,6 +1,6 @@
 #include "core/utils.h"
 
-#include "platform/ini/inifile.h"
+#include "platform/ini/ini_file.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs.h"

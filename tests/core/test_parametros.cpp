@@ -137,7 +137,7 @@ void TestParametros::valoresLidosComoEstao_data()
     QTest::addColumn<bool>("modoCobranca");
     QTest::newRow("S") << QByteArray("cbSisCobranca=S") << true;
     QTest::newRow("s minusculo") << QByteArray("cbSisCobranca=s") << false;
-    QTest::newRow("S com branco") << QByteArray("cbSisCobranca=\"S \"") << false;
+    QTest::newRow("S com branco") << QByteArray("cbSisCobranca=S ") << false;
     QTest::newRow("Sim") << QByteArray("cbSisCobranca=Sim") << false;
     QTest::newRow("vazio") << QByteArray("cbSisCobranca=") << false;
 }
