@@ -3,6 +3,7 @@
 
 #include "core/utils.h"
 #include "platform/text/error.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "testdb.h"
 
 #include <QSqlQuery>
@@ -35,6 +36,8 @@ private slots:
     void mensagemErro();
     void transacaoConfirmada();
     void transacaoCancelada();
+    void falhaNaTransacaoDesfazEMostraMensagem();
+    void informacao();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -330,6 +333,49 @@ void TestConexao::transacaoCancelada()
     QCOMPARE(db.value("SELECT COUNT(*) FROM PRACAS").toInt(), 0);
     CancelaTransacao(); // nothing active: no effect
     QVERIFY(!EmTransacao());
+}
+
+void TestConexao::falhaNaTransacaoDesfazEMostraMensagem()
+{
+    TestDb db;
+    DefineConexao(db.connection());
+    db.exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (1, 'CENTRO')");
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(mrOk);
+    QVERIFY(!ExecutaEmTransacao([] {
+        ExecutaSQL("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (2, 'SUL')");
+        ExecutaSQL("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (1, 'REPETIDA')");
+    }));
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(!EmTransacao());
+    QCOMPARE(db.value("SELECT COUNT(*) FROM PRACAS").toInt(), 1);
+    // The database's own message, nothing added.
+    QCOMPARE(dialogs.last().type, mtError);
+    QCOMPARE(dialogs.last().buttons, TMsgDlgButtons(mbOK));
+    QVERIFY2(dialogs.last().text.contains("PK_PRACAS"), qPrintable(dialogs.last().text));
+    QVERIFY(!dialogs.last().text.contains("Rotina:"));
+
+    // Any failure of the work: its message.
+    dialogs.expect(mtError, "Cedente sem fator", mrOk);
+    QVERIFY(!ExecutaEmTransacao([] {
+        ExecutaSQL("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (3, 'NORTE')");
+        throw platform::Error("Cedente sem fator");
+    }));
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(db.value("SELECT COUNT(*) FROM PRACAS").toInt(), 1);
+
+    // A later save runs normally.
+    QVERIFY(ExecutaEmTransacao([] { ExecutaSQL("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (3, 'NORTE')"); }));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM PRACAS").toInt(), 2);
+}
+
+void TestConexao::informacao()
+{
+    platform::ScriptedDialogs dialogs;
+    dialogs.expect(mtInformation, "Operação concluída", mrOk);
+    Informacao("Operação concluída");
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(dialogs.last().buttons, TMsgDlgButtons(mbOK));
 }
 
 QTEST_MAIN(TestConexao)
