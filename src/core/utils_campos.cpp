@@ -4,6 +4,8 @@
 
 #include "core/utils.h"
 
+#include "controls/combo_edit.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -42,6 +44,12 @@ std::vector<TipoCampo> &tipos()
             [](QWidget *w) { static_cast<QPlainTextEdit *>(w)->clear(); }, true);
         add([](const QWidget *w) { return qobject_cast<const QTextEdit *>(w) != nullptr; },
             [](QWidget *w) { static_cast<QTextEdit *>(w)->clear(); }, true);
+        // The edits with a button share TCustomComboEdit (a QLineEdit): only
+        // the kinds below are emptied and switched; others, as the calculator
+        // edit, keep their value and their enabled state.
+        add([](const QWidget *w) { return qobject_cast<const TCustomComboEdit *>(w) != nullptr; }, nullptr, false);
+        add([](const QWidget *w) { return qobject_cast<const TComboEdit *>(w) != nullptr; },
+            [](QWidget *w) { static_cast<TComboEdit *>(w)->clear(); }, true);
         return t;
     }();
     return table;

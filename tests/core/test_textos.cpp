@@ -1,6 +1,7 @@
 // Document numbers, amounts and dates in words, padding, and the helpers
 // that empty or enable a window's entry controls.
 
+#include "controls/combo_edit.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
 
@@ -244,6 +245,8 @@ struct Janela {
     QTextEdit *memoRico = new QTextEdit("rico", grupo);
     QLineEdit *interno = new QLineEdit("interno", grupo);
     QComboBox *editavel = new QComboBox(&w);
+    TComboEdit *codigo = new TComboEdit(&w);
+    TCustomComboEdit *outroComBotao = new TCustomComboEdit(&w);
 
     Janela()
     {
@@ -256,6 +259,8 @@ struct Janela {
         editavel->setEditable(true);
         editavel->addItems({"x", "y"});
         editavel->setCurrentIndex(1);
+        codigo->setText("15");
+        outroComBotao->setText("3,50");
     }
 };
 } // namespace
@@ -272,6 +277,8 @@ void TestTextos::limpaCampos()
     QCOMPARE(j.memoRico->toPlainText(), QString());
     QCOMPARE(j.interno->text(), QString());
     QCOMPARE(j.editavel->currentIndex(), -1);
+    QCOMPARE(j.codigo->text(), QString());
+    QCOMPARE(j.outroComBotao->text(), QString("3,50")); // not a listed kind
 }
 
 void TestTextos::habilitaCampos()
@@ -279,8 +286,9 @@ void TestTextos::habilitaCampos()
     Janela j;
     HabilitaCampos(&j.w, false);
     for (QWidget *c : std::initializer_list<QWidget *>{j.edit, j.mascara, j.spin, j.combo, j.memo, j.memoRico,
-                                                       j.interno, j.editavel})
+                                                       j.interno, j.editavel, j.codigo})
         QVERIFY2(!c->isEnabled(), qPrintable(c->metaObject()->className()));
+    QVERIFY(j.outroComBotao->isEnabled());
     QVERIFY(j.grupo->isEnabled()); // containers are not entry controls
     QVERIFY(j.w.isEnabled());
     HabilitaCampos(&j.w, true);
