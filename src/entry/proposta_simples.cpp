@@ -1,0 +1,1041 @@
+#include "entry/proposta_simples.h"
+
+#include "controls/calc_edit.h"
+#include "controls/date_edit.h"
+#include "controls/ex_label.h"
+#include "core/calculos.h"
+#include "core/parametros.h"
+#include "core/sacado.h"
+#include "core/utils.h"
+#include "entry/transacao_proposta.h"
+#include "platform/data/gridmodel.h"
+#include "platform/text/error.h"
+#include "platform/text/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/mask_edit.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/radio_group.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using platform::DataSet;
+using platform::FieldType;
+
+namespace {
+
+const QString CaptionCedente = QStringLiteral("Clique aqui ou pressione F2 para selecionar o cedente");
+const QString MascaraCpf = QStringLiteral("999.999.999-99;1;_");
+const QString MascaraCnpj = QStringLiteral("99.999.999/9999-99;1;_");
+const QColor CorSomenteLeitura(0xC0, 0xC0, 0xC0);
+const QColor CorEditavel(0xFF, 0xFF, 0xFF);
+
+// An event filter given as a function.
+class FiltroEventos : public QObject {
+public:
+    FiltroEventos(QObject *parent, std::function<bool(QObject *, QEvent *)> filtro)
+        : QObject(parent), m_filtro(std::move(filtro))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_filtro(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_filtro;
+};
+
+// The debtor's name is kept in upper case, as typed.
+class Maiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// The grid shows nothing of the walks over the list.
+class ControlesSuspensos {
+public:
+    explicit ControlesSuspensos(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~ControlesSuspensos() { m_dataSet.EnableControls(); }
+    ControlesSuspensos(const ControlesSuspensos &) = delete;
+    ControlesSuspensos &operator=(const ControlesSuspensos &) = delete;
+
+private:
+    DataSet &m_dataSet;
+};
+
+// Whole days as the framework rounds them (halves to even).
+int Arredonda(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+QDateTime DataHora(const QDate &date)
+{
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+TExCalcEdit *criaCalcEdit(const QString &name, const QString &format, int decimals, QWidget *parent)
+{
+    auto *edit = new TExCalcEdit(parent);
+    edit->setObjectName(name);
+    edit->SetDecimalPlaces(decimals);
+    edit->SetDisplayFormat(format);
+    return edit;
+}
+
+QLabel *criaLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+TExLabel *criaExLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new TExLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton *criaBotao(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit *criaEdit(const QString &name, int maxLength, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// The INSERT of one title, every value a quoted literal (NULL for a missing
+// clearing code).
+QString TextoInsercao(const QStringList &valores)
+{
+    static const char *const colunas[] = {
+        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
+        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
+        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
+        "    VALOR_TITULO,    ", "    SALDO,           ", "    FATOR,           ", "    DIAS,            ",
+        "    LIQUIDO,         ", "    COMPENSACAO,     ", "    COMP,            ", "    COD_BANCO,       ",
+        "    COD_AGENCIA,     ", "    CONTA,           ", "    SUB_TIP_TITULO,  ", "    STATUS,          ",
+        "    BAIXA            "};
+    QString sql = QStringLiteral(" INSERT INTO MOVIMENTO_GERAL ( ");
+    for (const char *coluna : colunas)
+        sql += QLatin1String(coluna);
+    sql += QStringLiteral("  )                    ") + QStringLiteral("  VALUES               ")
+           + QStringLiteral("  (                    ");
+    for (int i = 0; i < valores.size(); ++i)
+        sql += valores[i] + (i + 1 < valores.size() ? QStringLiteral(", ") : QStringLiteral(" "));
+    sql += QStringLiteral("  )               ");
+    return sql;
+}
+
+TfPropostaSimples::CriaBuscaCedente &fabricaBuscaCedente()
+{
+    static TfPropostaSimples::CriaBuscaCedente factory;
+    return factory;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+TfPropostaSimples::TfPropostaSimples(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("fPropostaSimples"));
+    setWindowTitle(QStringLiteral("Entrada de Títulos"));
+    setEnterKey(platform::EnterKey::NextControl);
+    criaLista();
+    criaControles();
+    CDS.Open();
+    if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S"))
+        aplicaModoCobranca();
+}
+
+TfPropostaSimples::~TfPropostaSimples() = default;
+
+void TfPropostaSimples::criaLista()
+{
+    CDS.setObjectName(QStringLiteral("CDS"));
+    CDS.addField(QStringLiteral("Dt_Entrada"), FieldType::DateTime)->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    CDS.addField(QStringLiteral("Dt_Vencimento"), FieldType::DateTime)
+        ->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    CDS.addField(QStringLiteral("Valor"), FieldType::Float)->setDisplayFormat(QStringLiteral(",0.00"));
+    CDS.addField(QStringLiteral("Liquido"), FieldType::Float)->setDisplayFormat(QStringLiteral(",0.00"));
+    CDS.addField(QStringLiteral("Fator"), FieldType::Float);
+    CDS.addField(QStringLiteral("Float"), FieldType::Float);
+    CDS.addField(QStringLiteral("Cpf_cnpj"), FieldType::String, 18);
+    CDS.addField(QStringLiteral("Nome"), FieldType::String, 50);
+    CDS.addField(QStringLiteral("Banco"), FieldType::String, 3);
+    CDS.addField(QStringLiteral("Agencia"), FieldType::String, 4);
+    CDS.addField(QStringLiteral("Conta"), FieldType::String, 10);
+    CDS.addField(QStringLiteral("Titulo"), FieldType::String, 10);
+    CDS.addField(QStringLiteral("Tipo"), FieldType::String, 1);
+    CDS.addField(QStringLiteral("Dias"), FieldType::Float);
+    CDS.addField(QStringLiteral("Comp"), FieldType::Float);
+}
+
+void TfPropostaSimples::criaControles()
+{
+    auto *principal = new QVBoxLayout(this);
+    principal->setSizeConstraint(QLayout::SetFixedSize); // a fixed-size window
+
+    // ---- assignor and operation
+    auto *topo = new QHBoxLayout;
+    principal->addLayout(topo);
+
+    auto *gbCedente = new QGroupBox(QStringLiteral("Dados do Cedente"), this);
+    gbCedente->setObjectName(QStringLiteral("GroupBox1"));
+    auto *lc = new QVBoxLayout(gbCedente);
+    lbl_Cedente = criaLabel(QStringLiteral("lbl_Cedente"), CaptionCedente, gbCedente);
+    lbl_Cedente->setCursor(Qt::PointingHandCursor);
+    QFont negrito = lbl_Cedente->font();
+    negrito.setBold(true);
+    lbl_Cedente->setFont(negrito);
+    lbl_cnpj = criaLabel(QStringLiteral("lbl_cnpj"), QString(), gbCedente);
+    lbl_disponivel = criaLabel(QStringLiteral("lbl_disponivel"), QStringLiteral("Disponivel"), gbCedente);
+    lc->addWidget(lbl_Cedente);
+    lc->addWidget(lbl_cnpj);
+    lc->addWidget(lbl_disponivel);
+    lc->addStretch();
+    topo->addWidget(gbCedente, 1);
+
+    auto *gbOperacao = new QGroupBox(QStringLiteral("Dados da Operação"), this);
+    gbOperacao->setObjectName(QStringLiteral("GroupBox2"));
+    auto *lo = new QGridLayout(gbOperacao);
+    EdtPAdv = criaCalcEdit(QStringLiteral("EdtPAdv"), QStringLiteral(",0.00##"), 4, gbOperacao);
+    EdtPIss = criaCalcEdit(QStringLiteral("EdtPIss"), QStringLiteral(",0.00##"), 4, gbOperacao);
+    EdtPCpmf = criaCalcEdit(QStringLiteral("EdtPCpmf"), QStringLiteral(",0.00##"), 4, gbOperacao);
+    EdtPIof = criaCalcEdit(QStringLiteral("EdtPIof"), QStringLiteral(",0.0000####"), 4, gbOperacao);
+    EdtSer = criaCalcEdit(QStringLiteral("EdtSer"), QStringLiteral(",0.00##"), 4, gbOperacao);
+    EdtOperacao = criaCalcEdit(QStringLiteral("EdtOperacao"), QStringLiteral(",0.00##"), 4, gbOperacao);
+    lbl_advlorem = criaLabel(QStringLiteral("lbl_advlorem"), QStringLiteral("0,00"), gbOperacao);
+    lbl_iss = criaLabel(QStringLiteral("lbl_iss"), QStringLiteral("0,00"), gbOperacao);
+    lbl_cpmf = criaLabel(QStringLiteral("lbl_cpmf"), QStringLiteral("0,00"), gbOperacao);
+    lbl_iof = criaLabel(QStringLiteral("lbl_iof"), QStringLiteral("0,00"), gbOperacao);
+    lbl_despesaservico = criaLabel(QStringLiteral("lbl_despesaservico"), QStringLiteral("0,00"), gbOperacao);
+    for (QLabel *l : {lbl_advlorem, lbl_iss, lbl_cpmf, lbl_iof, lbl_despesaservico}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(70);
+    }
+    Label9 = criaLabel(QStringLiteral("Label9"), QStringLiteral("AdValorem:"), gbOperacao);
+    Label11 = criaLabel(QStringLiteral("Label11"), QStringLiteral("IOF Ad:"), gbOperacao);
+    Label12 = criaLabel(QStringLiteral("Label12"), QStringLiteral("IOF:"), gbOperacao);
+    lo->addWidget(Label9, 0, 0);
+    lo->addWidget(EdtPAdv, 0, 1);
+    lo->addWidget(lbl_advlorem, 0, 2);
+    lo->addWidget(criaLabel(QStringLiteral("Label10"), QStringLiteral("ISS:"), gbOperacao), 1, 0);
+    lo->addWidget(EdtPIss, 1, 1);
+    lo->addWidget(lbl_iss, 1, 2);
+    lo->addWidget(Label11, 2, 0);
+    lo->addWidget(EdtPCpmf, 2, 1);
+    lo->addWidget(lbl_cpmf, 2, 2);
+    lo->addWidget(Label12, 3, 0);
+    lo->addWidget(EdtPIof, 3, 1);
+    lo->addWidget(lbl_iof, 3, 2);
+    lo->addWidget(criaLabel(QStringLiteral("Label13"), QStringLiteral("Desp. Serviço:"), gbOperacao), 0, 3);
+    lo->addWidget(EdtSer, 0, 4);
+    lo->addWidget(lbl_despesaservico, 0, 5);
+    lo->addWidget(criaLabel(QStringLiteral("Label14"), QStringLiteral("Desp. Operação:"), gbOperacao), 1, 3);
+    lo->addWidget(EdtOperacao, 1, 4);
+    CheckBox1 = new QCheckBox(QStringLiteral("Por Título"), gbOperacao);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    chkJuros = new QCheckBox(QStringLiteral("Juros Simples"), gbOperacao);
+    chkJuros->setObjectName(QStringLiteral("chkJuros"));
+    lo->addWidget(CheckBox1, 2, 4);
+    lo->addWidget(chkJuros, 3, 4);
+    topo->addWidget(gbOperacao);
+
+    // ---- the title being typed
+    auto *gbTitulos = new QGroupBox(QStringLiteral("Titulos"), this);
+    gbTitulos->setObjectName(QStringLiteral("GroupBox3"));
+    auto *lt = new QGridLayout(gbTitulos);
+    DTEntrada = new TDateEdit(gbTitulos);
+    DTEntrada->setObjectName(QStringLiteral("DTEntrada"));
+    DTEntrada->SetDefaultToday(true);
+    DTEntrada->SetCheckOnExit(true);
+    DTEntrada->SetDate(QDate());
+    DTVencimento = new TDateEdit(gbTitulos);
+    DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
+    DTVencimento->SetCheckOnExit(true);
+    EdtFator = criaCalcEdit(QStringLiteral("EdtFator"), QStringLiteral(",0.00##"), 4, gbTitulos);
+    EdtFloat = criaCalcEdit(QStringLiteral("EdtFloat"), QStringLiteral(",0"), 0, gbTitulos);
+    EdtValor = criaCalcEdit(QStringLiteral("EdtValor"), QStringLiteral(",0.00##"), 4, gbTitulos);
+    edt_cpf_cnpj = new TMaskEdit(gbTitulos);
+    edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
+    edt_NomeSacado = criaEdit(QStringLiteral("edt_NomeSacado"), 40, gbTitulos); // SACADOS.NOME
+    edt_NomeSacado->setValidator(new Maiusculas(edt_NomeSacado));
+    edt_NomeSacado->setMinimumWidth(260);
+    Edit1 = criaEdit(QStringLiteral("Edit1"), 3, gbTitulos);
+    Edit2 = criaEdit(QStringLiteral("Edit2"), 4, gbTitulos);
+    Edit3 = criaEdit(QStringLiteral("Edit3"), 10, gbTitulos);
+    Edit4 = criaEdit(QStringLiteral("Edit4"), 10, gbTitulos);
+    Edit5 = criaEdit(QStringLiteral("Edit5"), 3, gbTitulos);
+    RadioGroup1 = new TRadioGroup(QStringLiteral("Tipo de Titulo"),
+                                  {QStringLiteral("Cheque"), QStringLiteral("Duplicata")}, gbTitulos);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->SetItemIndex(0);
+    BitBtn9 = criaBotao(QStringLiteral("BitBtn9"), QStringLiteral("´Salvar na Lista"), gbTitulos);
+    Label5 = criaLabel(QStringLiteral("Label5"), QStringLiteral("Fator"), gbTitulos);
+
+    lt->addWidget(criaLabel(QStringLiteral("Label1"), QStringLiteral("Entrada"), gbTitulos), 0, 0);
+    lt->addWidget(DTEntrada, 1, 0);
+    lt->addWidget(Label5, 0, 1);
+    lt->addWidget(EdtFator, 1, 1);
+    lt->addWidget(criaLabel(QStringLiteral("Label6"), QStringLiteral("Float"), gbTitulos), 0, 2);
+    lt->addWidget(EdtFloat, 1, 2);
+    lt->addWidget(RadioGroup1, 0, 3, 2, 2);
+    lt->addWidget(criaLabel(QStringLiteral("Label15"), QStringLiteral("Comp"), gbTitulos), 0, 5);
+    lt->addWidget(Edit5, 1, 5);
+    lt->addWidget(criaLabel(QStringLiteral("Label16"), QStringLiteral("Banco"), gbTitulos), 0, 6);
+    lt->addWidget(Edit1, 1, 6);
+    lt->addWidget(criaLabel(QStringLiteral("Label17"), QStringLiteral("Agência"), gbTitulos), 0, 7);
+    lt->addWidget(Edit2, 1, 7);
+    lt->addWidget(criaLabel(QStringLiteral("Label18"), QStringLiteral("Conta"), gbTitulos), 0, 8);
+    lt->addWidget(Edit3, 1, 8);
+    lt->addWidget(criaLabel(QStringLiteral("Label19"), QStringLiteral("No Título"), gbTitulos), 2, 0);
+    lt->addWidget(Edit4, 3, 0);
+    lt->addWidget(criaLabel(QStringLiteral("Label2"), QStringLiteral("Vencimento"), gbTitulos), 2, 1);
+    lt->addWidget(DTVencimento, 3, 1);
+    lt->addWidget(criaLabel(QStringLiteral("Label3"), QStringLiteral("Valor"), gbTitulos), 2, 2);
+    lt->addWidget(EdtValor, 3, 2);
+    lt->addWidget(criaLabel(QStringLiteral("Label4"), QStringLiteral("CPF/CNPJ "), gbTitulos), 2, 3);
+    lt->addWidget(edt_cpf_cnpj, 3, 3, 1, 2);
+    lt->addWidget(criaLabel(QStringLiteral("Label7"), QStringLiteral("Emitente"), gbTitulos), 2, 5);
+    lt->addWidget(edt_NomeSacado, 3, 5, 1, 3);
+    lt->addWidget(BitBtn9, 3, 8);
+    principal->addWidget(gbTitulos);
+
+    // Typing order: what stays from title to title first, then the title.
+    setTabOrder(DTEntrada, EdtFator);
+    setTabOrder(EdtFator, EdtFloat);
+    setTabOrder(EdtFloat, RadioGroup1);
+    QWidget *anterior = RadioGroup1;
+    for (QWidget *w : std::initializer_list<QWidget *>{Edit5, Edit1, Edit2, Edit3, Edit4, DTVencimento, EdtValor,
+                                                       edt_cpf_cnpj, edt_NomeSacado, BitBtn9}) {
+        setTabOrder(anterior, w);
+        anterior = w;
+    }
+
+    // ---- totals
+    auto *pnlTotais = new QFrame(this);
+    pnlTotais->setObjectName(QStringLiteral("Panel1"));
+    pnlTotais->setFrameShape(QFrame::StyledPanel);
+    auto *ltot = new QGridLayout(pnlTotais);
+    ExLabel1 = criaExLabel(QStringLiteral("ExLabel1"), QStringLiteral("Valor Face.:"), pnlTotais);
+    ExLabel2 = criaExLabel(QStringLiteral("ExLabel2"), QStringLiteral("Valor Compra.:"), pnlTotais);
+    ExLabel3 = criaExLabel(QStringLiteral("ExLabel3"), QStringLiteral("Diferencial.:"), pnlTotais);
+    ExLabel4 = criaExLabel(QStringLiteral("ExLabel4"), QStringLiteral("Liquido Final.:"), pnlTotais);
+    auto *exLabel5 = criaExLabel(QStringLiteral("ExLabel5"), QStringLiteral("Prazo Médio.:"), pnlTotais);
+    auto *exLabel6 = criaExLabel(QStringLiteral("ExLabel6"), QStringLiteral("Qt Títulos.:"), pnlTotais);
+    lbl_face = criaExLabel(QStringLiteral("lbl_face"), QStringLiteral("0,00"), pnlTotais);
+    lbl_compra = criaExLabel(QStringLiteral("lbl_compra"), QStringLiteral("0,00"), pnlTotais);
+    lbl_diferencial = criaExLabel(QStringLiteral("lbl_diferencial"), QStringLiteral("0,00"), pnlTotais);
+    lbl_liquido_final = criaExLabel(QStringLiteral("lbl_liquido_final"), QStringLiteral("0,00"), pnlTotais);
+    lbl_prazomedio = criaExLabel(QStringLiteral("lbl_prazomedio"), QStringLiteral("0,00"), pnlTotais);
+    lbl_qttitulos = criaExLabel(QStringLiteral("lbl_qttitulos"), QStringLiteral("0"), pnlTotais);
+    const QList<QPair<TExLabel *, TExLabel *>> totais{{ExLabel1, lbl_face},       {ExLabel2, lbl_compra},
+                                                      {ExLabel3, lbl_diferencial}, {ExLabel4, lbl_liquido_final},
+                                                      {exLabel5, lbl_prazomedio},  {exLabel6, lbl_qttitulos}};
+    for (int i = 0; i < totais.size(); ++i) {
+        totais[i].second->SetAlignment(Qt::AlignRight);
+        totais[i].second->setMinimumWidth(100);
+        ltot->addWidget(totais[i].first, i / 3, (i % 3) * 2);
+        ltot->addWidget(totais[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    principal->addWidget(pnlTotais);
+
+    // ---- the list
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setMinimumHeight(200);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DS = new platform::DataGridModel(&CDS, this);
+    DS->setObjectName(QStringLiteral("DS"));
+    DS->setColumns({{QStringLiteral("Dt_Entrada"), QStringLiteral("Entrada"), 75},
+                    {QStringLiteral("Dt_Vencimento"), QStringLiteral("Vencimento"), 75},
+                    {QStringLiteral("Valor"), QString(), 80},
+                    {QStringLiteral("Liquido"), QString(), 80},
+                    {QStringLiteral("Fator"), QString(), 50},
+                    {QStringLiteral("Float"), QString(), 40},
+                    {QStringLiteral("Cpf_cnpj"), QStringLiteral("Cpf.Cnpj"), 120},
+                    {QStringLiteral("Nome"), QString(), 200},
+                    {QStringLiteral("Banco"), QString(), 45},
+                    {QStringLiteral("Agencia"), QString(), 55},
+                    {QStringLiteral("Conta"), QString(), 75},
+                    {QStringLiteral("Titulo"), QString(), 75},
+                    {QStringLiteral("Tipo"), QString(), 35},
+                    {QStringLiteral("Dias"), QString(), 40},
+                    {QStringLiteral("Comp"), QString(), 40}});
+    // Titles change only through the window's own commands, which keep each
+    // row's term and net value in step with its value, dates and factor.
+    DS->setReadOnly(true);
+    platform::DataGridBinder::bind(DBGrid1, DS);
+    principal->addWidget(DBGrid1);
+
+    // ---- buttons
+    auto *botoes = new QHBoxLayout;
+    BitBtn1 = criaBotao(QStringLiteral("BitBtn1"), QStringLiteral("&Recalcular Proposta - F3"), this);
+    BitBtn2 = criaBotao(QStringLiteral("BitBtn2"), QStringLiteral("&Consultar Títulos - F4"), this);
+    BitBtn3 = criaBotao(QStringLiteral("BitBtn3"), QStringLiteral("&Salvar Proposta - F5"), this);
+    BitBtn4 = criaBotao(QStringLiteral("BitBtn4"), QStringLiteral("&Imprimir Simulação - F8"), this);
+    BitBtn5 = criaBotao(QStringLiteral("BitBtn5"), QStringLiteral("Imprimir &Protocolo - F7"), this);
+    BitBtn6 = criaBotao(QStringLiteral("BitBtn6"), QStringLiteral("&Imp. Proposta Salva- F6"), this);
+    BitBtn7 = criaBotao(QStringLiteral("BitBtn7"), QStringLiteral("&Imprimir"), this);
+    BitBtn8 = criaBotao(QStringLiteral("BitBtn8"), QStringLiteral("&Fechar"), this);
+    for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn6, BitBtn4, BitBtn2, BitBtn5, BitBtn7})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    botoes->addWidget(BitBtn8);
+    BitBtn2->hide();
+    BitBtn5->hide();
+    BitBtn7->hide();
+    principal->addLayout(botoes);
+
+    // ---- popup menu of the grid and the totals panel
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto acao = [this](const QString &name, const QString &caption, void (TfPropostaSimples::*handler)()) {
+        QAction *a = PopupMenu1->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, platform::Guard([this, handler] { (this->*handler)(); }));
+        return a;
+    };
+    MudarDataEntrada = acao(QStringLiteral("MudarDataEntrada"), QStringLiteral("Mudar data de Entrada dos Titulos"),
+                            &TfPropostaSimples::MudarDataEntradaClick);
+    MudarFloat = acao(QStringLiteral("MudarFloat"), QStringLiteral("Mudar Float da Operação"),
+                      &TfPropostaSimples::MudarFloatClick);
+    MudarTaxa = acao(QStringLiteral("MudarTaxa"), QStringLiteral("Mudar Taxa da Operação"),
+                     &TfPropostaSimples::MudarTaxaClick);
+    MudarValor = acao(QStringLiteral("MudarValor"), QStringLiteral("Mudar Valor dos Titulos"),
+                      &TfPropostaSimples::MudarValorClick);
+    ExcluirTitulo = acao(QStringLiteral("ExcluirTitulo"), QStringLiteral("Excluir Titulo Selecionado"),
+                         &TfPropostaSimples::ExcluirTituloClick);
+    PopupMenu1->addSeparator();
+    ExcluirTodos = acao(QStringLiteral("ExcluirTodos"), QStringLiteral("Exlcuir Todos Titulos"),
+                        &TfPropostaSimples::ExcluirTodosClick);
+    FocoChequeTitulo = acao(QStringLiteral("FocoChequeTitulo"), QStringLiteral("Foco No.Título para Cheques"),
+                            &TfPropostaSimples::FocoChequeClick);
+    FocoChequeTitulo->setCheckable(true);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, platform::Guard([this] {
+                FocoChequeTitulo->setChecked(LeParametro(parametros::FocoCheque) == QLatin1String("S"));
+            }));
+    for (QWidget *w : std::initializer_list<QWidget *>{DBGrid1, pnlTotais}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
+    }
+
+    // ---- events
+    nomeSacadoSomenteLeitura(true);
+    lbl_Cedente->installEventFilter(new FiltroEventos(this, [this](QObject *, QEvent *event) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            platform::Guarded([this] { SelecionaCedente(); });
+            return true;
+        }
+        return false;
+    }));
+    // Bank, agency, account, number and clearing code take digits and "."
+    // only; other characters are dropped without a word.
+    auto *soDigitos = new FiltroEventos(this, [](QObject *, QEvent *event) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F)
+            return false; // backspace, Enter, control keys, keys without a character
+        const QChar c = text.at(0);
+        return !((c >= u'0' && c <= u'9') || c == u'.');
+    });
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        e->installEventFilter(soDigitos);
+
+    connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this, platform::Guard([this] { RadioGroup1Click(); }));
+    connect(chkJuros, &QCheckBox::toggled, this, platform::Guard([this] { chkJurosClick(); }));
+    connect(CheckBox1, &QCheckBox::toggled, this, platform::Guard([this] { CalculaTotais(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, platform::Guard([this] { CalculaTotais(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, platform::Guard([this] { SalvarProposta(); }));
+    connect(BitBtn8, &QPushButton::clicked, this, platform::Guard([this] { Close(); }));
+    connect(BitBtn9, &QPushButton::clicked, this, platform::Guard([this] { BitBtn9Click(); }));
+
+    for (TExCalcEdit *e : {EdtPAdv, EdtPIss, EdtPIof, EdtPCpmf, EdtSer, EdtOperacao})
+        onExit(e, [this] { CalculaTotais(); });
+    onEnter(edt_cpf_cnpj, [this] { edt_cpf_cnpjEnter(); });
+    onExit(edt_cpf_cnpj, [this] { edt_cpf_cnpjExit(); });
+
+    onKey(QKeyCombination(Qt::Key_F2), [this] { SelecionaCedente(); });
+    onKey(QKeyCombination(Qt::Key_F3), [this] { CalculaTotais(); });
+    onKey(QKeyCombination(Qt::Key_F5), [this] { SalvarProposta(); });
+}
+
+void TfPropostaSimples::aplicaModoCobranca()
+{
+    Label5->setText(QStringLiteral("Tacob"));
+    Label12->setText(QStringLiteral("Float 1"));
+    Label11->setText(QStringLiteral("Float 2"));
+    Label9->setText(QStringLiteral("Tx. Serviço.:"));
+    ExLabel1->SetCaption(QStringLiteral("Total.:"));
+    ExLabel2->SetCaption(QStringLiteral("Deduções.:"));
+    ExLabel3->SetCaption(QStringLiteral("Rec.Serviço.:"));
+    ExLabel4->SetCaption(QStringLiteral("Valor Final.:"));
+    DS->setColumnTitle(DS->columnOfField(QStringLiteral("Fator")), QStringLiteral("Tacob"));
+    BitBtn4->hide();
+}
+
+// ---------------------------------------------------------------------------
+// The assignor
+
+void TfPropostaSimples::SetCriaBuscaCedente(CriaBuscaCedente factory)
+{
+    fabricaBuscaCedente() = std::move(factory);
+}
+
+void TfPropostaSimples::SelecionaCedente()
+{
+    if (IsWaiting() || !fabricaBuscaCedente())
+        return;
+    platform::Form *busca = fabricaBuscaCedente()();
+    if (!busca)
+        return;
+    busca->SetCaller(this, core::TagEntradaTitulos);
+    m_cedenteRecebido = false;
+    WaitForChild(busca);
+    // A search closed without a choice leaves the proposal as it was.
+    if (!m_cedenteRecebido || CodigoCedente == 0)
+        return;
+    CedenteProposta = CodigoCedente;
+    NumeroAditivo = 0;
+    MostraCedente();
+    CDS.Close();
+    CDS.Open();
+    CalculaTotais(); // the emptied list, with the new assignor's rates
+}
+
+void TfPropostaSimples::RecebeCedente(const core::CedenteEscolhido &cedente)
+{
+    CodigoCedente = cedente.Codigo;
+    NomeCedente = cedente.Nome;
+    CgcCedente = cedente.Cgc;
+    EdtPAdv->SetValue(cedente.AdValorem);
+    EdtPIss->SetValue(cedente.Iss);
+    EdtPCpmf->SetValue(cedente.IofAdicional);
+    EdtPIof->SetValue(cedente.Iof);
+    EdtOperacao->SetValue(cedente.DespOperacao);
+    EdtSer->SetValue(cedente.DespServico);
+    EdtFloat->SetValue(cedente.Float);
+    EdtFator->SetValue(cedente.Fator);
+    chkJuros->setChecked(cedente.TipoCalculo == QLatin1String("1"));
+    m_cedenteRecebido = true;
+}
+
+void TfPropostaSimples::MostraCedente()
+{
+    lbl_Cedente->setText(NomeCedente);
+    lbl_cnpj->setText(QStringLiteral("CNPJ: ") + CgcCedente);
+    DTEntrada->SetDate(QDate::currentDate());
+    RadioGroup1Click();
+    if (edt_cpf_cnpj->Text().isEmpty())
+        edt_cpf_cnpj->SetText(QStringLiteral("11111111111"));
+    chkJurosClick();
+}
+
+void TfPropostaSimples::habilitaCamposCheque(bool on)
+{
+    for (QLineEdit *e : {Edit5, Edit1, Edit2, Edit3})
+        e->setEnabled(on);
+}
+
+void TfPropostaSimples::focaProximoTitulo()
+{
+    if (RadioGroup1->ItemIndex() == 0 && LeParametro(parametros::FocoCheque) == QLatin1String("N"))
+        Edit5->setFocus();
+    else
+        Edit4->setFocus();
+}
+
+void TfPropostaSimples::RadioGroup1Click()
+{
+    habilitaCamposCheque(RadioGroup1->ItemIndex() == 0);
+    focaProximoTitulo();
+}
+
+void TfPropostaSimples::chkJurosClick()
+{
+    chkJuros->setText(chkJuros->isChecked() ? QStringLiteral("Juros Composto") : QStringLiteral("Juros Simples"));
+}
+
+QString TfPropostaSimples::modoJuros() const
+{
+    return chkJuros->isChecked() ? QStringLiteral("E") : QStringLiteral("S");
+}
+
+// ---------------------------------------------------------------------------
+// Checking and adding a title
+
+bool TfPropostaSimples::erro(const QString &message, QWidget *focus)
+{
+    MessageDlg(message, mtError, mbOK);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+void TfPropostaSimples::edt_cpf_cnpjEnter()
+{
+    edt_cpf_cnpj->RemoveMask();
+}
+
+void TfPropostaSimples::edt_cpf_cnpjExit()
+{
+    if (VerificaDocumento())
+        ValidaTitulo();
+}
+
+bool TfPropostaSimples::VerificaDocumento()
+{
+    // The kind of document is told by its digits, so that a text shown with
+    // its mask ("123.456.789-09") is still a CPF.
+    const QString digitos = SoNumeros(edt_cpf_cnpj->Text());
+    QString mascara, mensagem;
+    bool (*valida)(const QString &) = nullptr;
+    if (digitos.size() == 11) {
+        mascara = MascaraCpf;
+        mensagem = QStringLiteral("CPF Inválido!");
+        valida = &ValidaCPF;
+    } else if (digitos.size() == 14) {
+        mascara = MascaraCnpj;
+        mensagem = QStringLiteral("CNPJ Inválido!");
+        valida = &ValidaCNPJ;
+    } else {
+        return true;
+    }
+    edt_cpf_cnpj->SetEditMask(mascara);
+    edt_cpf_cnpj->SetText(digitos);
+    if (valida(SoNumeros(edt_cpf_cnpj->Text())))
+        return true;
+    ShowMessage(mensagem);
+    edt_cpf_cnpj->setFocus();
+    return false;
+}
+
+void TfPropostaSimples::nomeSacadoSomenteLeitura(bool readOnly)
+{
+    edt_NomeSacado->setReadOnly(readOnly);
+    QPalette p = edt_NomeSacado->palette();
+    p.setColor(QPalette::Base, readOnly ? CorSomenteLeitura : CorEditavel);
+    edt_NomeSacado->setPalette(p);
+}
+
+bool TfPropostaSimples::ValidaTitulo()
+{
+    if (CodigoCedente == 0)
+        return erro(QStringLiteral("Selecione o Cedente."), nullptr);
+    if (EdtFator->Value() == 0 || EdtFator->Text().isEmpty())
+        return erro(QStringLiteral("Fator não pode ser vazio."), EdtFator);
+    if (!DTEntrada->TextStored())
+        return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
+    if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
+        return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    if (!DTVencimento->TextStored())
+        return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
+    if (DTEntrada->Date() > DTVencimento->Date())
+        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
+
+    // The debtor, by the digits of the document.
+    const QString digitos = SoNumeros(edt_cpf_cnpj->Text()).left(18);
+    if (!edt_NomeSacado->isReadOnly() && digitos == m_documentoConsultado && !digitos.isEmpty())
+        return true; // the name of this new debtor is being typed: keep it
+    m_documentoConsultado = digitos;
+    nomeSacadoSomenteLeitura(true);
+    if (digitos.isEmpty()) {
+        // No document: nothing to look up (a lookup would find any debtor
+        // stored without one).
+        edt_NomeSacado->clear();
+        return true;
+    }
+    TSacado sacado;
+    sacado.Cgc = digitos;
+    sacado.BuscaCgc();
+    if (sacado.Encontrado) {
+        edt_NomeSacado->setText(sacado.Nome);
+    } else {
+        nomeSacadoSomenteLeitura(false);
+        edt_NomeSacado->clear();
+        edt_NomeSacado->setFocus();
+    }
+    return true;
+}
+
+int TfPropostaSimples::ProximoCodigoSacado()
+{
+    QSqlQuery query(Conexao());
+    if (!query.exec(QStringLiteral("SELECT MAX(CODIGO) FROM SACADOS")))
+        throw platform::Error(MensagemBanco(query.lastError()));
+    if (!query.next())
+        return 1;
+    return query.value(0).toInt() + 1;
+}
+
+void TfPropostaSimples::GravaSacado()
+{
+    if (edt_NomeSacado->isReadOnly())
+        return; // a debtor already stored
+    const int codigo = ProximoCodigoSacado();
+    QSqlQuery query(Conexao());
+    query.prepare(QStringLiteral("insert into SACADOS (codigo, nome, cgc) values (:codigo, :nome, :cgc)"));
+    query.bindValue(QStringLiteral(":codigo"), codigo);
+    query.bindValue(QStringLiteral(":nome"), edt_NomeSacado->text());
+    // The same digits the title's debtor is looked up by.
+    query.bindValue(QStringLiteral(":cgc"), SoNumeros(edt_cpf_cnpj->Text()).left(18));
+    if (!query.exec())
+        throw platform::Error(MensagemBanco(query.lastError()));
+}
+
+void TfPropostaSimples::BitBtn9Click()
+{
+    // The same checks as leaving the document edit: no title goes into the
+    // list without an assignor, a factor, dates and a value.
+    if (!VerificaDocumento() || !ValidaTitulo())
+        return;
+    if (SoNumeros(edt_cpf_cnpj->Text()).isEmpty()) {
+        erro(QStringLiteral("Informar o CPF/CNPJ do Emitente."), edt_cpf_cnpj);
+        return;
+    }
+    if (!edt_NomeSacado->isReadOnly() && edt_NomeSacado->text().trimmed().isEmpty()) {
+        erro(QStringLiteral("Informar o Nome do Emitente."), edt_NomeSacado);
+        return;
+    }
+    if (MessageDlg(QStringLiteral("Deseja incluir o titulo."), mtConfirmation, mbYes | mbNo) == mrYes) {
+        // Everything that may fail is worked out before the debtor is stored.
+        const QDate entrada = DTEntrada->Date();
+        const QDate vencimento = DTVencimento->Date();
+        const double fator = EdtFator->Value();
+        const double valor = EdtValor->Value();
+        const double flutuacao = EdtFloat->Value();
+        const QString comp = Edit5->text().trimmed();
+        const QVariant compValor = comp.isEmpty() ? QVariant() : QVariant(StrToFloat(comp));
+        const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
+        const double liquido = CalculaLiquido(dias, modoJuros(), fator, valor);
+
+        GravaSacado();
+
+        CDS.Append();
+        try {
+            CDS.FieldByName(QStringLiteral("Dt_Entrada"))->setAsDateTime(DataHora(entrada));
+            CDS.FieldByName(QStringLiteral("Dt_Vencimento"))->setAsDateTime(DataHora(vencimento));
+            CDS.FieldByName(QStringLiteral("Valor"))->setAsFloat(valor);
+            CDS.FieldByName(QStringLiteral("Liquido"))->setAsFloat(liquido);
+            CDS.FieldByName(QStringLiteral("Fator"))->setAsFloat(fator);
+            CDS.FieldByName(QStringLiteral("Float"))->setAsFloat(flutuacao);
+            CDS.FieldByName(QStringLiteral("Cpf_cnpj"))->setAsString(edt_cpf_cnpj->Text());
+            CDS.FieldByName(QStringLiteral("Nome"))->setAsString(edt_NomeSacado->text());
+            CDS.FieldByName(QStringLiteral("Banco"))->setAsString(Edit1->text());
+            CDS.FieldByName(QStringLiteral("Agencia"))->setAsString(Edit2->text());
+            CDS.FieldByName(QStringLiteral("Conta"))->setAsString(Edit3->text());
+            CDS.FieldByName(QStringLiteral("Titulo"))->setAsString(Edit4->text());
+            CDS.FieldByName(QStringLiteral("Tipo"))->setAsString(RadioGroup1->ItemText().left(1));
+            CDS.FieldByName(QStringLiteral("Dias"))->setAsFloat(dias);
+            CDS.FieldByName(QStringLiteral("Comp"))->setValue(compValor);
+            CDS.Post();
+        } catch (...) {
+            CDS.Cancel();
+            throw;
+        }
+
+        CalculaTotais();
+
+        // Ready for the next title: the date of entry, factor, float and
+        // kind stay.
+        EdtValor->SetValue(0);
+        DTVencimento->SetDate(QDate());
+        edt_cpf_cnpj->RemoveMask();
+        for (QLineEdit *e : {edt_NomeSacado, Edit5, Edit1, Edit2, Edit3, Edit4})
+            e->clear();
+        focaProximoTitulo();
+    }
+    nomeSacadoSomenteLeitura(true);
+}
+
+// ---------------------------------------------------------------------------
+// Totals
+
+void TfPropostaSimples::CalculaTotais()
+{
+    QList<TituloTotais> titulos;
+    {
+        ControlesSuspensos suspensos(CDS);
+        for (CDS.First(); !CDS.Eof(); CDS.Next())
+            titulos.append({CDS.FieldByName(QStringLiteral("Valor"))->AsFloat(),
+                            CDS.FieldByName(QStringLiteral("Liquido"))->AsFloat(),
+                            Arredonda(CDS.FieldByName(QStringLiteral("Dias"))->AsFloat())});
+    }
+    TaxasProposta taxas;
+    taxas.AdValorem = EdtPAdv->Value();
+    taxas.Iss = EdtPIss->Value();
+    taxas.IofAdicional = EdtPCpmf->Value();
+    taxas.Iof = EdtPIof->Value();
+    taxas.Servico = EdtSer->Value();
+    taxas.Operacao = EdtOperacao->Value();
+    Totais = ::CalculaTotais(titulos, taxas, CheckBox1->isChecked(), ConfiguracaoTotais::LeCompra());
+
+    lbl_despesaservico->setText(FormataTotal(Totais.TarifaServico));
+    lbl_advlorem->setText(FormataTotal(Totais.AdValorem));
+    lbl_iss->setText(FormataTotal(Totais.ISS));
+    lbl_iof->setText(FormataTotal(Totais.IOF));
+    lbl_cpmf->setText(FormataTotal(Totais.IOFAdicional));
+    lbl_face->SetCaption(FormataTotal(Totais.Face));
+    lbl_compra->SetCaption(FormataTotal(Totais.Liquido));
+    lbl_diferencial->SetCaption(FormataTotal(Totais.Diferencial));
+    lbl_qttitulos->SetCaption(IntToStr(Totais.N));
+    lbl_prazomedio->SetCaption(FormataTotal(Totais.PrazoMedio));
+    lbl_liquido_final->SetCaption(FormataTotal(Totais.LiquidoFinal));
+}
+
+void TfPropostaSimples::LimpaProposta(bool esquecerCedente)
+{
+    if (esquecerCedente) {
+        CodigoCedente = 0;
+        lbl_Cedente->setText(CaptionCedente);
+        lbl_disponivel->clear();
+        lbl_cnpj->clear();
+        for (TExCalcEdit *e : {EdtPAdv, EdtPIss, EdtPCpmf, EdtPIof, EdtSer, EdtOperacao})
+            e->SetValue(0);
+    }
+    const QString zero = FormataTotal(0);
+    for (TExLabel *l : {lbl_face, lbl_compra, lbl_diferencial, lbl_prazomedio, lbl_liquido_final})
+        l->SetCaption(zero);
+    for (QLabel *l : {lbl_advlorem, lbl_iss, lbl_iof, lbl_cpmf})
+        l->setText(zero);
+    lbl_qttitulos->SetCaption(QStringLiteral("0"));
+    const double tarifaServico = Totais.TarifaServico; // its label is left as it is
+    Totais = TotaisProposta();
+    Totais.TarifaServico = tarifaServico;
+}
+
+// ---------------------------------------------------------------------------
+// The popup menu
+
+void TfPropostaSimples::alteraTodos(const std::function<void()> &escreve)
+{
+    {
+        ControlesSuspensos suspensos(CDS);
+        const QString modo = modoJuros();
+        for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+            CDS.Edit();
+            try {
+                escreve();
+                // Each row keeps its own dates, float, factor and value.
+                const int dias = CalculaDias(Arredonda(CDS.FieldByName(QStringLiteral("Float"))->AsFloat()),
+                                             CDS.FieldByName(QStringLiteral("Dt_Entrada"))->AsDate(),
+                                             CDS.FieldByName(QStringLiteral("Dt_Vencimento"))->AsDate());
+                CDS.FieldByName(QStringLiteral("Dias"))->setAsFloat(dias);
+                CDS.FieldByName(QStringLiteral("Liquido"))
+                    ->setAsFloat(CalculaLiquido(dias, modo, CDS.FieldByName(QStringLiteral("Fator"))->AsFloat(),
+                                                CDS.FieldByName(QStringLiteral("Valor"))->AsFloat()));
+                CDS.Post();
+            } catch (...) {
+                CDS.Cancel();
+                throw;
+            }
+        }
+    }
+    CalculaTotais();
+}
+
+void TfPropostaSimples::MudarDataEntradaClick()
+{
+    const QDateTime entrada = DataHora(DTEntrada->Date());
+    alteraTodos([&] { CDS.FieldByName(QStringLiteral("Dt_Entrada"))->setAsDateTime(entrada); });
+}
+
+void TfPropostaSimples::MudarFloatClick()
+{
+    const double flutuacao = EdtFloat->Value();
+    alteraTodos([&] { CDS.FieldByName(QStringLiteral("Float"))->setAsFloat(flutuacao); });
+}
+
+void TfPropostaSimples::MudarTaxaClick()
+{
+    if (EdtFator->Value() == 0 || EdtFator->Text().isEmpty()) {
+        erro(QStringLiteral("Fator não pode ser vazio."), EdtFator);
+        return;
+    }
+    const double fator = EdtFator->Value();
+    alteraTodos([&] { CDS.FieldByName(QStringLiteral("Fator"))->setAsFloat(fator); });
+}
+
+void TfPropostaSimples::MudarValorClick()
+{
+    if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty()) {
+        erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+        return;
+    }
+    const double valor = EdtValor->Value();
+    alteraTodos([&] { CDS.FieldByName(QStringLiteral("Valor"))->setAsFloat(valor); });
+}
+
+void TfPropostaSimples::ExcluirTituloClick()
+{
+    if (CDS.IsEmpty())
+        return;
+    CDS.Delete();
+    CalculaTotais();
+}
+
+void TfPropostaSimples::ExcluirTodosClick()
+{
+    {
+        ControlesSuspensos suspensos(CDS);
+        while (!CDS.IsEmpty()) {
+            CDS.First();
+            CDS.Delete();
+        }
+    }
+    LimpaProposta(false);
+}
+
+void TfPropostaSimples::FocoChequeClick()
+{
+    FocoChequeTitulo->setChecked(AlternaFocoCheque() == QLatin1String("S"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TfPropostaSimples::SalvarProposta()
+{
+    if (CDS.IsEmpty())
+        return;
+    if (CodigoCedente == 0) {
+        erro(QStringLiteral("Selecione o Cedente."), nullptr);
+        return;
+    }
+    int numero = 0;
+    bool gravou = false;
+    if (!SalvaPropostaEmTransacao([&] { gravou = GravaOperacao(numero); }) || !gravou)
+        return;
+    // Committed: the window lets go of the titles and the assignor, keeping
+    // the operation for printing.
+    NumeroAditivo = numero;
+    CDS.Close();
+    CDS.Open();
+    Gravado = 1;
+    LimpaProposta(true);
+}
+
+bool TfPropostaSimples::GravaOperacao(int &numero)
+{
+    numero = ProximaOperacao(CodigoCedente);
+    if (numero < 1) {
+        MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."), mtError,
+                   mbOK);
+        return false;
+    }
+    const QString aditivo = IntToStr(numero);
+    const QString cedente = IntToStr(CodigoCedente);
+    TSacado sacado;
+    ControlesSuspensos suspensos(CDS);
+    for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+        auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
+        const QString documento = campo("Cpf_cnpj")->AsString();
+        sacado.Cgc = SoNumeros(documento).left(18);
+        sacado.Encontrado = false;
+        if (!sacado.Cgc.isEmpty())
+            sacado.BuscaCgc();
+        if (!sacado.Encontrado) {
+            const QString titulo = campo("Titulo")->AsString();
+            throw platform::Error(
+                QStringLiteral("Emitente não encontrado para o título %1 de %2 com vencimento em %3 "
+                               "(CPF/CNPJ: %4).\nA proposta não foi salva.")
+                    .arg(titulo.isEmpty() ? QStringLiteral("sem número") : titulo,
+                         FormatFloat(QStringLiteral(",0.00"), campo("Valor")->AsFloat()),
+                         DateToStr(campo("Dt_Vencimento")->AsDate()), documento));
+        }
+        // Each title is stored with its own kind.
+        const bool cheque = campo("Tipo")->AsString() == QLatin1String("C");
+        const QString vencimento = DataSQL(campo("Dt_Vencimento")->AsDate());
+        const QString valor = ValorSQL(round2(campo("Valor")->AsFloat()));
+        const QStringList valores{
+            QuotedStr(QStringLiteral("1")),
+            QuotedStr(QStringLiteral("1")),
+            QuotedStr(cheque ? QStringLiteral("1") : QStringLiteral("2")),
+            QuotedStr(QStringLiteral("1")),
+            QuotedStr(QStringLiteral("1")),
+            QuotedStr(aditivo),
+            QuotedStr(IntToStr(sacado.Codigo)),
+            QuotedStr(cedente),
+            QuotedStr(DataSQL(campo("Dt_Entrada")->AsDate())),
+            QuotedStr(campo("Titulo")->AsString()),
+            QuotedStr(vencimento),
+            QuotedStr(vencimento),
+            QuotedStr(valor),
+            QuotedStr(valor),
+            QuotedStr(ValorSQL(round2(campo("Fator")->AsFloat()))),
+            QuotedStr(IntToStr(Arredonda(campo("Dias")->AsFloat()))),
+            QuotedStr(ValorSQL(round2(campo("Liquido")->AsFloat()))),
+            QuotedStr(ValorSQL(round2(campo("Float")->AsFloat()))),
+            // A missing clearing code is no number: stored as null.
+            campo("Comp")->IsNull() ? QStringLiteral("NULL") : QuotedStr(campo("Comp")->AsString()),
+            QuotedStr(campo("Banco")->AsString()),
+            QuotedStr(campo("Agencia")->AsString()),
+            QuotedStr(campo("Conta")->AsString()),
+            QuotedStr(cheque ? QStringLiteral("C") : QStringLiteral("D")),
+            QuotedStr(QStringLiteral("A")),
+            QuotedStr(QStringLiteral("N"))};
+        ExecutaSQL(TextoInsercao(valores));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void TfPropostaSimples::FormCloseQuery(bool &canClose)
+{
+    platform::Form::FormCloseQuery(canClose);
+    if (!canClose || CDS.IsEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    SalvarProposta();
+    // The window stays while its titles are not saved.
+    canClose = CDS.IsEmpty();
+}
+
+TfPropostaSimples *AbrePropostaSimples()
+{
+    return platform::OpenChildWindow<TfPropostaSimples>();
+}

@@ -1,0 +1,148 @@
+#include "entry_fixture.h"
+
+#include "controls/calc_edit.h"
+#include "controls/date_edit.h"
+#include "core/utils.h"
+#include "entry/proposta_simples.h"
+#include "platform/ui/form.h"
+#include "platform/ui/mask_edit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+core::CedenteEscolhido CedenteAcme()
+{
+    core::CedenteEscolhido c;
+    c.Codigo = 7;
+    c.Nome = QStringLiteral("ACME FOMENTO LTDA");
+    c.Cgc = QStringLiteral("11.222.333/0001-81");
+    c.AdValorem = 1;
+    c.Iss = 5;
+    c.IofAdicional = 0.38;
+    c.Iof = 0.0041;
+    c.DespOperacao = 10;
+    c.DespServico = 2.5;
+    c.Float = 0;
+    c.Fator = 3;
+    c.TipoCalculo = QStringLiteral("0");
+    return c;
+}
+
+Ambiente::Ambiente()
+{
+    DefineDiretorioSistema(dir.path());
+    // The term is the plain count of days unless a test says otherwise.
+    GravaParametro(QStringLiteral("D0_Compensacao"), QStringLiteral("S"));
+    DefineConexao(db.connection());
+    db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, "
+                           "LIMITE_OPERACIONAL, CODIGO_NATUREZA) VALUES (7, 'ACME FOMENTO LTDA', "
+                           "'11.222.333/0001-81', 'N', 'N', 0, 1)"));
+    db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, '%1', '%2')").arg(NomeJose, CpfJose));
+
+    TfPropostaSimples::SetCriaBuscaCedente([] { return new platform::Form; });
+    // The stand-in search answers (or not) as soon as it is shown, then closes.
+    m_hook = std::make_unique<platform::ScopedShownHook>([this](QWidget *window) {
+        auto *busca = qobject_cast<platform::Form *>(window);
+        if (!busca || busca->Chamador != core::TagEntradaTitulos)
+            return;
+        ++buscasAbertas;
+        if (resposta)
+            if (auto *chamador = busca->CallerAs<core::ChamadorEntradaTitulos>())
+                chamador->RecebeCedente(*resposta);
+        busca->Close();
+    });
+}
+
+Ambiente::~Ambiente()
+{
+    TfPropostaSimples::SetCriaBuscaCedente({});
+    m_hook.reset();
+    // Windows left open by a failing test go before the database does.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfPropostaSimples *>(w)) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete w;
+        }
+    DefineDiretorioSistema(QString());
+}
+
+TfPropostaSimples *AbreJanela()
+{
+    TfPropostaSimples *w = AbrePropostaSimples();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("the entry window did not become active");
+    return w;
+}
+
+void Tecla(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, key, modifiers);
+}
+
+void Digita(QWidget *control, const QString &text)
+{
+    control->setFocus(Qt::MouseFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->selectAll();
+    QTest::keyClicks(control, text);
+}
+
+void DigitaData(QWidget *dateEdit, const QDate &date)
+{
+    auto *edit = static_cast<TDateEdit *>(dateEdit);
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->SetDate(QDate());
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, date.toString(QStringLiteral("ddMMyyyy")));
+}
+
+void Clica(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void EscolheCedente(TfPropostaSimples *w)
+{
+    w->activateWindow();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w),
+                    Qt::Key_F2);
+    w->DTEntrada->SetDate(Entrada);
+}
+
+void PreencheTitulo(TfPropostaSimples *w, const QDate &vencimento, double valor, const QString &documento,
+                    const QString &numero)
+{
+    w->DTVencimento->SetDate(vencimento);
+    w->EdtValor->SetValue(valor);
+    w->edt_cpf_cnpj->RemoveMask();
+    w->edt_cpf_cnpj->SetText(documento);
+    w->Edit4->setText(numero);
+}
+
+void ListaTitulo(TfPropostaSimples *w, const QDate &vencimento, double valor, const QString &documento,
+                 const QString &tipo, const QString &numero, double fator, double flutuacao, const QVariant &comp)
+{
+    auto &cds = w->CDS;
+    const int dias = int(Entrada.daysTo(vencimento) + flutuacao);
+    cds.Append();
+    cds.FieldByName("Dt_Entrada")->setAsDateTime(QDateTime(Entrada, QTime(0, 0)));
+    cds.FieldByName("Dt_Vencimento")->setAsDateTime(QDateTime(vencimento, QTime(0, 0)));
+    cds.FieldByName("Valor")->setAsFloat(valor);
+    cds.FieldByName("Liquido")->setAsFloat(valor - valor * fator / 100 / 30 * dias);
+    cds.FieldByName("Fator")->setAsFloat(fator);
+    cds.FieldByName("Float")->setAsFloat(flutuacao);
+    cds.FieldByName("Cpf_cnpj")->setAsString(documento);
+    cds.FieldByName("Nome")->setAsString(QStringLiteral("EMITENTE"));
+    cds.FieldByName("Banco")->setAsString(QStringLiteral("237"));
+    cds.FieldByName("Agencia")->setAsString(QStringLiteral("1234"));
+    cds.FieldByName("Conta")->setAsString(QStringLiteral("998877"));
+    cds.FieldByName("Titulo")->setAsString(numero);
+    cds.FieldByName("Tipo")->setAsString(tipo);
+    cds.FieldByName("Dias")->setAsFloat(dias);
+    cds.FieldByName("Comp")->setValue(comp);
+    cds.Post();
+}

@@ -1,0 +1,296 @@
+// Saving the listed titles as one operation of the assignor: the rows
+// stored, the operation numbers, the transaction, and closing the window
+// with titles in the list.
+
+#include "entry_fixture.h"
+
+#include "controls/calc_edit.h"
+#include "controls/ex_label.h"
+#include "core/utils.h"
+#include "entry/proposta_simples.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+const char *const Colunas =
+    "SELECT AREA, NO_BORDERO, TIP_TITULOS, TIP_COBRANCA, TIP_LOCALIZACAO, NO_ADITIVO, SACADOS, CODIGO_CEDENTE, "
+    "DATA_ENTRADA, NUM_TITULO, DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, FATOR, DIAS, LIQUIDO, "
+    "COMPENSACAO, COMP, COD_BANCO, COD_AGENCIA, CONTA, SUB_TIP_TITULO, STATUS, BAIXA "
+    "FROM MOVIMENTO_GERAL ORDER BY SEQUENCIAL";
+
+int Linhas(const Ambiente &amb)
+{
+    return amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt();
+}
+
+QDateTime Meia_noite(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+// Closes the window and lets a deleted window go.
+void Fecha(TfPropostaSimples *w)
+{
+    w->BitBtn8->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestSalvarProposta : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tresTitulosNumaOperacao();
+    void falhaNumInsertNaoGravaNada();
+    void emitenteAusenteDesfazTudo();
+    void numeroComAspasGravadoComoDigitado();
+    void nadaASalvar_data();
+    void nadaASalvar();
+    void transacaoJaAbertaAvisa();
+    void numeroDeOperacaoInvalido();
+    void fecharComTitulos_data();
+    void fecharComTitulos();
+};
+
+void TestSalvarProposta::tresTitulosNumaOperacao()
+{
+    Ambiente amb;
+    amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (2, 'MARIA', '%1')").arg(CnpjNovo));
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000.004, "529.982.247-25", "C", "123", 2.3456, 0, 18);
+    ListaTitulo(w, Entrada.addDays(32), 500, "11.222.333/0001-81", "C", "124", 3, 2);
+    ListaTitulo(w, Entrada.addDays(15), 2000, CpfJose, "D", "4455");
+    w->RadioGroup1->SetItemIndex(1); // the kind shown at saving time does not matter
+    w->CalculaTotais();
+
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+
+    const auto rows = amb.db.rows(Colunas);
+    QCOMPARE(rows.size(), 3);
+    const QDateTime entrada = Meia_noite(Entrada);
+    const QList<QVariantList> esperado{
+        {"1", "1", 1, "1", "1", 1, 1, 7, entrada, "123", Meia_noite(Entrada.addDays(45)),
+         Meia_noite(Entrada.addDays(45)), 1000.0, 1000.0, 2.35, 45, round2(1000.004 - 1000.004 * 2.3456 / 100 / 30 * 45),
+         0.0, 18.0, "237", "1234", "998877", "C", "A", "N"},
+        {"1", "1", 1, "1", "1", 1, 2, 7, entrada, "124", Meia_noite(Entrada.addDays(32)),
+         Meia_noite(Entrada.addDays(32)), 500.0, 500.0, 3.0, 34, 483.0, 2.0, QVariant(), "237", "1234", "998877",
+         "C", "A", "N"},
+        {"1", "1", 2, "1", "1", 1, 1, 7, entrada, "4455", Meia_noite(Entrada.addDays(15)),
+         Meia_noite(Entrada.addDays(15)), 2000.0, 2000.0, 3.0, 15, 1970.0, 0.0, QVariant(), "237", "1234",
+         "998877", "D", "A", "N"},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < esperado[r].size(); ++c) {
+            const QVariant &got = rows[r][c];
+            const QVariant &want = esperado[r][c];
+            const bool same = want.isNull() ? got.isNull()
+                              : want.typeId() == QMetaType::Double
+                                  ? qFuzzyCompare(got.toDouble() + 1, want.toDouble() + 1)
+                                  : got.toString() == want.toString();
+            QVERIFY2(same, qPrintable(QStringLiteral("row %1 column %2: %3, expected %4")
+                                          .arg(r)
+                                          .arg(c)
+                                          .arg(got.toString(), want.toString())));
+        }
+
+    // The window lets go of the list and the assignor, keeping the operation
+    // for printing.
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(w->Gravado, 1);
+    QCOMPARE(w->NumeroAditivo, 1);
+    QCOMPARE(w->CedenteProposta, 7);
+    QCOMPARE(w->CodigoCedente, 0);
+    QVERIFY(w->lbl_Cedente->text().startsWith("Clique aqui"));
+    for (TExCalcEdit *e : {w->EdtPAdv, w->EdtPIss, w->EdtPCpmf, w->EdtPIof, w->EdtSer, w->EdtOperacao})
+        QCOMPARE(e->Value(), 0.0);
+    for (TExLabel *l : {w->lbl_face, w->lbl_compra, w->lbl_diferencial, w->lbl_prazomedio, w->lbl_liquido_final})
+        QCOMPARE(l->Caption(), QStringLiteral("0,00"));
+    for (QLabel *l : {w->lbl_advlorem, w->lbl_iss, w->lbl_iof, w->lbl_cpmf})
+        QCOMPARE(l->text(), QStringLiteral("0,00"));
+    QCOMPARE(w->lbl_qttitulos->Caption(), QStringLiteral("0"));
+
+    // The assignor's next operation.
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(20), 300, CpfJose, "C", "9");
+    w->BitBtn3->click();
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(amb.db.value("SELECT NO_ADITIVO FROM MOVIMENTO_GERAL WHERE NUM_TITULO = '9'").toInt(), 2);
+    QCOMPARE(w->NumeroAditivo, 2);
+}
+
+void TestSalvarProposta::falhaNumInsertNaoGravaNada()
+{
+    Ambiente amb;
+    amb.db.exec("ALTER TABLE MOVIMENTO_GERAL ADD CONSTRAINT CK_TITULO_TESTE CHECK (NUM_TITULO <> '666')");
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "666");
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "3");
+
+    amb.dialogs.answer(mrOk);
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(amb.dialogs.count(), 1);
+    QCOMPARE(amb.dialogs.last().type, mtError);
+    QVERIFY2(amb.dialogs.last().text.contains("CK_TITULO_TESTE"), qPrintable(amb.dialogs.last().text));
+
+    QCOMPARE(Linhas(amb), 0);
+    QCOMPARE(w->CDS.RecordCount(), 3);
+    QCOMPARE(w->CodigoCedente, 7);
+    QCOMPARE(w->Gravado, 0);
+    QCOMPARE(w->NumeroAditivo, 0);
+    QVERIFY(!EmTransacao());
+}
+
+void TestSalvarProposta::emitenteAusenteDesfazTudo()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    ListaTitulo(w, Entrada.addDays(30), 250, "123.456.789-09", "D", "77");
+    amb.dialogs.expect(mtError, "Emitente não encontrado para o título 77 de 250,00 com vencimento em "
+                                "03/04/2013 (CPF/CNPJ: 123.456.789-09).\nA proposta não foi salva.");
+    w->SalvarProposta();
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(Linhas(amb), 0);
+    QCOMPARE(w->CDS.RecordCount(), 2);
+    QCOMPARE(w->Gravado, 0);
+}
+
+void TestSalvarProposta::numeroComAspasGravadoComoDigitado()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "12'34");
+    w->SalvarProposta();
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(amb.db.value("SELECT NUM_TITULO FROM MOVIMENTO_GERAL").toString(), QStringLiteral("12'34"));
+}
+
+void TestSalvarProposta::nadaASalvar_data()
+{
+    QTest::addColumn<bool>("comCedente");
+    QTest::addColumn<bool>("comTitulo");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("empty list") << true << false << "";
+    QTest::newRow("no assignor") << false << true << "Selecione o Cedente.";
+}
+
+void TestSalvarProposta::nadaASalvar()
+{
+    QFETCH(bool, comCedente);
+    QFETCH(bool, comTitulo);
+    QFETCH(QString, mensagem);
+
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    if (comCedente)
+        EscolheCedente(w);
+    if (comTitulo)
+        ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    if (!mensagem.isEmpty())
+        amb.dialogs.expect(mtError, mensagem);
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(Linhas(amb), 0);
+    QCOMPARE(w->Gravado, 0);
+    QCOMPARE(w->NumeroAditivo, 0);
+    QCOMPARE(w->CDS.RecordCount(), comTitulo ? 1 : 0);
+}
+
+void TestSalvarProposta::transacaoJaAbertaAvisa()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    IniciaTransacao();
+    amb.dialogs.expect(mtWarning,
+                       "Existe outra transação em andamento no banco de dados.\nA proposta não foi salva.");
+    w->SalvarProposta();
+    VERIFY_DIALOGS(amb.dialogs);
+    CancelaTransacao();
+    QCOMPARE(Linhas(amb), 0);
+    QCOMPARE(w->CDS.RecordCount(), 1);
+    QCOMPARE(w->Gravado, 0);
+}
+
+void TestSalvarProposta::numeroDeOperacaoInvalido()
+{
+    Ambiente amb;
+    amb.db.exec("INSERT INTO MOVIMENTO_GERAL (CODIGO_CEDENTE, NO_ADITIVO, NUM_TITULO) VALUES (7, -5, 'X')");
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    amb.dialogs.expect(mtError, "Numero da Operacao não foi processado. Impossivel salvar operacao.");
+    w->SalvarProposta();
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(Linhas(amb), 1);
+    QCOMPARE(w->CDS.RecordCount(), 1);
+    QCOMPARE(w->Gravado, 0);
+    QVERIFY(!EmTransacao());
+}
+
+void TestSalvarProposta::fecharComTitulos_data()
+{
+    QTest::addColumn<bool>("salvoAntes");  // an operation was saved from the window first
+    QTest::addColumn<int>("resposta");     // to "Deseja salvar proposta?"
+    QTest::addColumn<bool>("salvoComSucesso");
+    QTest::addColumn<bool>("fecha");
+    QTest::addColumn<int>("linhas");
+
+    QTest::newRow("no: closes, nothing saved") << false << int(mrNo) << true << true << 0;
+    QTest::newRow("yes: saves and closes") << false << int(mrYes) << true << true << 1;
+    QTest::newRow("yes, save fails: stays") << false << int(mrYes) << false << false << 0;
+    QTest::newRow("asked after an earlier save too") << true << int(mrYes) << true << true << 2;
+}
+
+void TestSalvarProposta::fecharComTitulos()
+{
+    QFETCH(bool, salvoAntes);
+    QFETCH(int, resposta);
+    QFETCH(bool, salvoComSucesso);
+    QFETCH(bool, fecha);
+    QFETCH(int, linhas);
+
+    Ambiente amb;
+    QPointer<TfPropostaSimples> w = AbreJanela();
+    if (salvoAntes) {
+        EscolheCedente(w);
+        ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+        w->SalvarProposta();
+        QCOMPARE(w->Gravado, 1);
+    }
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, salvoComSucesso ? CpfJose : CpfNovo, "C", "2");
+    amb.dialogs.expect(mtConfirmation, "Deseja salvar proposta?", resposta);
+    if (!salvoComSucesso)
+        amb.dialogs.answer(mrOk); // the failure's box
+    Fecha(w);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w.isNull(), fecha);
+    QCOMPARE(Linhas(amb), linhas);
+    if (w)
+        QCOMPARE(w->CDS.RecordCount(), 1);
+
+    // An empty list closes without a question.
+    if (w) {
+        w->ExcluirTodosClick();
+        Fecha(w);
+        VERIFY_DIALOGS(amb.dialogs);
+        QVERIFY(w.isNull());
+    }
+}
+
+QTEST_MAIN(TestSalvarProposta)
+#include "test_salvar_proposta.moc"
