@@ -232,9 +232,11 @@ void TExCalendar::paintEvent(QPaintEvent *event)
     }
 }
 
+// The grid takes its mouse events: they do not travel on to a popup
+// holding it.
 void TExCalendar::mousePressEvent(QMouseEvent *event)
 {
-    QFrame::mousePressEvent(event);
+    event->accept();
     int col = 0, row = 0;
     if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), col, row))
         moveTo(col, row);
@@ -242,7 +244,7 @@ void TExCalendar::mousePressEvent(QMouseEvent *event)
 
 void TExCalendar::mouseReleaseEvent(QMouseEvent *event)
 {
-    QFrame::mouseReleaseEvent(event);
+    event->accept();
     emit OnMouseUp(event);
 }
 
@@ -273,9 +275,14 @@ void TExCalendar::keyPressEvent(QKeyEvent *event)
                 SetCalendarDate(m_date.addDays(1));
             return;
         }
-        // The grid's own moves: a week up or down, the ends of the week;
-        // empty cells refuse the move.
-        switch (key) {
+    }
+    // The grid's own moves (Shift and Alt do not matter, Ctrl scrolls
+    // nothing here): a column or a week at a time, the ends of the week;
+    // empty cells refuse the move.
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        switch (event->key()) {
+        case Qt::Key_Left: moveTo(m_col - 1, m_row); return;
+        case Qt::Key_Right: moveTo(m_col + 1, m_row); return;
         case Qt::Key_Up: moveTo(m_col, m_row - 1); return;
         case Qt::Key_Down: moveTo(m_col, m_row + 1); return;
         case Qt::Key_Home: moveTo(0, m_row); return;

@@ -128,7 +128,11 @@ private slots:
         QTest::newRow("keypad minus") << QDate(2024, 3, 10) << int(Qt::Key_Minus) << keypad << QDate(2024, 3, 9);
         QTest::newRow("keypad plus") << QDate(2024, 3, 10) << int(Qt::Key_Plus) << keypad << QDate(2024, 3, 11);
         QTest::newRow("plus off the keypad") << QDate(2024, 3, 10) << int(Qt::Key_Plus) << none << QDate(2024, 3, 10);
-        QTest::newRow("Left with Shift") << QDate(2024, 3, 10) << int(Qt::Key_Left) << int(Qt::ShiftModifier) << QDate(2024, 3, 10);
+        // 11 March 2024 is a Monday, in column 0.
+        QTest::newRow("Left off column 0") << QDate(2024, 3, 11) << int(Qt::Key_Left) << none << QDate(2024, 3, 10);
+        QTest::newRow("Alt+Left stays in the week") << QDate(2024, 3, 11) << int(Qt::Key_Left) << int(Qt::AltModifier) << QDate(2024, 3, 11);
+        QTest::newRow("Alt+Right in the week") << QDate(2024, 3, 11) << int(Qt::Key_Right) << int(Qt::AltModifier) << QDate(2024, 3, 12);
+        QTest::newRow("Alt+Down a week") << QDate(2024, 3, 11) << int(Qt::Key_Down) << int(Qt::AltModifier) << QDate(2024, 3, 18);
         QTest::newRow("Down a week") << QDate(2024, 7, 3) << int(Qt::Key_Down) << none << QDate(2024, 7, 10);
         QTest::newRow("Up into the header refused") << QDate(2024, 7, 3) << int(Qt::Key_Up) << none << QDate(2024, 7, 3);
         QTest::newRow("Up a week") << QDate(2024, 7, 10) << int(Qt::Key_Up) << none << QDate(2024, 7, 3);
