@@ -15,12 +15,6 @@ TodaySource &todaySource()
     return source;
 }
 
-const char16_t *const longMonthNames[12] = {
-    u"janeiro", u"fevereiro", u"março", u"abril", u"maio", u"junho",
-    u"julho", u"agosto", u"setembro", u"outubro", u"novembro", u"dezembro"};
-
-const char16_t *const shortDayNames[7] = {u"dom", u"seg", u"ter", u"qua", u"qui", u"sex", u"sáb"};
-
 constexpr int daysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 constexpr int blankPart = -1;
@@ -59,7 +53,7 @@ int monthNamePart(const QString &taken)
     if (taken.isEmpty())
         return blankPart;
     for (int m = 1; m <= 12; ++m) {
-        const QString name = LongMonthName(m);
+        const QString name = platform::LongMonthName(m);
         if (taken.length() <= name.length()
             && QString::compare(name.left(taken.length()), taken, Qt::CaseInsensitive) == 0)
             return m;
@@ -114,7 +108,7 @@ struct Scanner {
     bool separator()
     {
         skipBlanks();
-        if (pos < text.length() && text.at(pos) == DateSeparator) {
+        if (pos < text.length() && text.at(pos) == platform::DateSeparator) {
             ++pos;
             return true;
         }
@@ -177,16 +171,9 @@ TDayOfWeekName DayOfWeekName(const QDate &date)
     return TDayOfWeekName(date.dayOfWeek() % 7);
 }
 
-QString LongMonthName(int month)
+QString WeekdayShortName(TDayOfWeekName day)
 {
-    if (month < 1 || month > 12)
-        return QString();
-    return QString::fromUtf16(longMonthNames[month - 1]);
-}
-
-QString ShortDayName(TDayOfWeekName day)
-{
-    return QString::fromUtf16(shortDayNames[int(day) % 7]);
+    return platform::ShortDayName(day == Sun ? 7 : int(day));
 }
 
 bool IsLeapYear(int year)

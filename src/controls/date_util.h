@@ -18,9 +18,6 @@ inline constexpr int CenturyOffset = 60;
 // True when the short date format shows the year with four digits.
 extern const bool FourDigitYear;
 
-// The date separator of the fixed settings.
-inline constexpr QChar DateSeparator = u'/';
-
 // Where "today" comes from. An empty function restores the clock.
 using TodaySource = std::function<QDate()>;
 void SetTodaySource(TodaySource source);
@@ -41,9 +38,8 @@ constexpr bool InDaysOfWeek(TDaysOfWeek set, TDayOfWeekName day) { return set & 
 // The weekday of a date counted from Sunday = 0.
 TDayOfWeekName DayOfWeekName(const QDate &date);
 
-// Locale names: month 1..12, weekday Sun..Sat.
-QString LongMonthName(int month);
-QString ShortDayName(TDayOfWeekName day);
+// The short weekday name of the fixed settings ("dom", "seg", ...).
+QString WeekdayShortName(TDayOfWeekName day);
 
 bool IsLeapYear(int year);
 int DaysPerMonth(int year, int month);

@@ -21,7 +21,7 @@ void TExCalendar::SetCalendarDate(const QDate &date)
         return;
     m_date = date;
     UpdateCalendar();
-    emit OnChange();
+    emit changed();
 }
 
 // A date set through Day, Month or Year no longer follows today.
@@ -34,7 +34,7 @@ void TExCalendar::changeDate(const QDate &date)
         return;
     m_date = date;
     UpdateCalendar();
-    emit OnChange();
+    emit changed();
 }
 
 void TExCalendar::SetDay(int day)
@@ -134,7 +134,7 @@ int TExCalendar::cellDay(int col, int row) const
 QString TExCalendar::CellText(int col, int row) const
 {
     if (row == 0)
-        return col >= 0 && col < ColCount ? ShortDayName(TDayOfWeekName((m_startOfWeek + col) % 7)) : QString();
+        return col >= 0 && col < ColCount ? WeekdayShortName(TDayOfWeekName((m_startOfWeek + col) % 7)) : QString();
     const int day = cellDay(col, row);
     return day ? QString::number(day) : QString();
 }
@@ -245,14 +245,14 @@ void TExCalendar::mousePressEvent(QMouseEvent *event)
 void TExCalendar::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    emit OnMouseUp(event);
+    emit mouseReleased(event);
 }
 
 void TExCalendar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
-        emit OnDblClick();
+        emit doubleClicked();
 }
 
 void TExCalendar::keyPressEvent(QKeyEvent *event)

@@ -67,9 +67,9 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void OnChange();   // after every change of the date
-    void OnDblClick();
-    void OnMouseUp(QMouseEvent *event);
+    void changed(); // after every change of the date
+    void doubleClicked();
+    void mouseReleased(QMouseEvent *event);
 
 protected:
     virtual void DrawCell(QPainter &painter, int col, int row, const QRect &rect, bool selected);

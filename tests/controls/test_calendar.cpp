@@ -94,7 +94,7 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QDate, to);
         Fixture f(from);
-        QSignalSpy changes(&f.calendar, &TExCalendar::OnChange);
+        QSignalSpy changes(&f.calendar, &TExCalendar::changed);
         if (step == "NextMonth")
             f.calendar.NextMonth();
         else if (step == "PrevMonth")
@@ -166,7 +166,7 @@ private slots:
     void mouseSelectsOnlyDays()
     {
         Fixture f(QDate(2024, 9, 10)); // 1 September: column 6 of the first week
-        QSignalSpy changes(&f.calendar, &TExCalendar::OnChange);
+        QSignalSpy changes(&f.calendar, &TExCalendar::changed);
         int col = -1, row = -1;
         QVERIFY(f.calendar.MouseToCell(f.centre(3, 2), col, row));
         QCOMPARE(col, 3);

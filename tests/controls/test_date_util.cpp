@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(DayOfWeekName(QDate(2024, 9, 1)), Sun);
         QCOMPARE(DayOfWeekName(QDate(2024, 7, 1)), Mon);
         QCOMPARE(DayOfWeekName(QDate(2024, 6, 1)), Sat);
-        QCOMPARE(ShortDayName(Sat), QStringLiteral("sáb"));
-        QCOMPARE(LongMonthName(3), QStringLiteral("março"));
+        QCOMPARE(WeekdayShortName(Sat), QStringLiteral("sáb"));
+        QCOMPARE(WeekdayShortName(Sun), QStringLiteral("dom"));
         const TDaysOfWeek weekend = DaysOfWeek({Sat, Sun});
         QVERIFY(InDaysOfWeek(weekend, Sun) && InDaysOfWeek(weekend, Sat) && !InDaysOfWeek(weekend, Mon));
     }
