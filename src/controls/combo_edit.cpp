@@ -631,13 +631,18 @@ void TCustomComboEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     const bool editable = m_directInput && !GetReadOnly();
-    // Route paste and cut through the overridable routines.
+    // Route paste and cut through the overridable routines, which check what
+    // goes in. The line edit's actions carry no names: they are known by
+    // their texts.
+    const auto is = [](const QAction *action, const QString &caption) {
+        return action->text().section(u'\t', 0, 0) == caption;
+    };
     for (QAction *action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (is(action, QLineEdit::tr("&Paste"))) {
             action->disconnect();
             action->setEnabled(editable && action->isEnabled());
             connect(action, &QAction::triggered, this, [this] { PasteFromClipboard(); });
-        } else if (action->objectName() == QLatin1String("edit-cut")) {
+        } else if (is(action, QLineEdit::tr("Cu&t"))) {
             action->disconnect();
             action->setEnabled(editable && action->isEnabled());
             connect(action, &QAction::triggered, this, [this] { CutToClipboard(); });
