@@ -29,6 +29,7 @@
 #include "controls/combo_edit.h"
 #include "controls/date_util.h"
 #include "controls/popup_window.h"
+#include "platform/ui/form.h"
 
 #include <QDate>
 #include <QStringList>
@@ -80,7 +81,7 @@ TPopupCalendar *CreatePopupCalendar(QWidget *owner);
 void SetupPopupCalendar(TPopupWindow *popup, TDayOfWeekName startOfWeek, TDaysOfWeek weekends,
                         const QColor &weekendColor, const QStringList &hints);
 
-class TCustomDateEdit : public TCustomComboEdit {
+class TCustomDateEdit : public TCustomComboEdit, public platform::ExitValidator {
     Q_OBJECT
 
 public:
@@ -105,9 +106,10 @@ public:
     // platform::Error "''%s'' is not a valid date" (the focus comes back
     // here first). A blank edit passes.
     void CheckValidDate();
-    // The check made when the focus leaves for another control of the
-    // window: CheckValidDate's check when CheckOnExit is set.
-    void ValidateEdit();
+    // The check the window makes when the focus leaves for another of its
+    // controls: CheckValidDate's check when CheckOnExit is set. The window
+    // shows the error and keeps the focus here.
+    void ValidateEdit() override;
 
     bool DefaultToday() const { return m_defaultToday; }
     void SetDefaultToday(bool value) { m_defaultToday = value; }

@@ -2,6 +2,8 @@
 #include "controls/ex_calendar.h"
 #include "controls/timer_speed_button.h"
 #include "platform/text/error.h"
+#include "platform/ui/form.h"
+#include "platform/ui/scripted_dialogs.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -15,7 +17,7 @@ const QString blank = QStringLiteral("  /  /    ");
 
 // A window with a date edit and a second control to leave it for.
 struct Window {
-    QWidget window;
+    platform::Form window;
     TDateEdit *edit;
     QLineEdit *other;
 
@@ -162,6 +164,68 @@ private slots:
         }
         QCOMPARE(w.edit->Text(), after);
         QCOMPARE(changes.count(), 0); // the rewrite is no change
+    }
+
+    void exitCheckInAWindow_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("1 2 24") << "1" << "2" << "24" << true << "01/02/2024";
+        QTest::newRow("29/02/2024") << "29" << "02" << "2024" << true << "29/02/2024";
+        QTest::newRow("29/02/2023") << "29" << "02" << "2023" << false << "29/02/2023";
+        QTest::newRow("blank year") << "15" << "03" << "" << false << "15/03/    ";
+        QTest::newRow("blank") << "" << "" << "" << true << blank;
+    }
+    void exitCheckInAWindow()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        QFETCH(bool, valid);
+        QFETCH(QString, after);
+        Window w;
+        QVERIFY(w.ready());
+        platform::ScriptedDialogs dialogs;
+        w.edit->SetCheckOnExit(true);
+        w.typeParts(day, month, year);
+        const QString typed = w.edit->Text();
+        if (!valid)
+            dialogs.expect(mtError, QStringLiteral("''%1'' is not a valid date").arg(typed));
+        QTest::keyClick(w.edit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.edit->Text(), after);
+        QCOMPARE(QApplication::focusWidget(), valid ? static_cast<QWidget *>(w.other) : w.edit);
+        VERIFY_DIALOGS(dialogs);
+        QCOMPARE(dialogs.count(), valid ? 0 : 1);
+        if (valid)
+            return;
+        // Leaving by the mouse is checked too; once mended the edit lets go.
+        dialogs.expect(mtError, QStringLiteral("''%1'' is not a valid date").arg(typed));
+        QTest::mouseClick(w.other, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w.edit);
+        w.typeParts("29", "02", "2024");
+        QTest::mouseClick(w.other, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w.other);
+        QCOMPARE(w.edit->Text(), QStringLiteral("29/02/2024"));
+        VERIFY_DIALOGS(dialogs);
+    }
+
+    void openingThePopupIsNotLeaving()
+    {
+        Window w;
+        QVERIFY(w.ready());
+        platform::ScriptedDialogs dialogs; // any box fails the test
+        w.edit->SetCheckOnExit(true);
+        w.edit->SetText(QStringLiteral("29/02/2023"));
+        QTest::keyClick(w.edit, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(w.edit->PopupVisible());
+        QCOMPARE(QApplication::focusWidget(), w.edit);
+        QTest::keyClick(w.edit, Qt::Key_Escape);
+        QCOMPARE(w.edit->Text(), QStringLiteral("29/02/2023"));
+        VERIFY_DIALOGS(dialogs);
     }
 
     void noCheckWithoutCheckOnExit()
