@@ -1,9 +1,10 @@
 #include "controls/ex_calendar.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 TExCalendar::TExCalendar(QWidget *parent) : QFrame(parent), m_date(Today())
 {
