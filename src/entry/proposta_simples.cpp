@@ -615,7 +615,13 @@ bool TfPropostaSimples::erro(const QString &message, QWidget *focus)
 
 void TfPropostaSimples::edt_cpf_cnpjEnter()
 {
+    // Entered by Tab or Enter the whole text is selected, to be typed over;
+    // it stays so without the mask.
+    const bool tudo = edt_cpf_cnpj->hasSelectedText()
+                      && edt_cpf_cnpj->selectedText().size() == edt_cpf_cnpj->QLineEdit::text().size();
     edt_cpf_cnpj->RemoveMask();
+    if (tudo)
+        edt_cpf_cnpj->selectAll();
 }
 
 void TfPropostaSimples::edt_cpf_cnpjExit()

@@ -6,9 +6,11 @@
 #include "entry/proposta_simples.h"
 #include "platform/ui/form.h"
 #include "platform/ui/mask_edit.h"
+#include "platform/ui/mdi.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QtTest>
 
 core::CedenteEscolhido CedenteAcme()
@@ -40,6 +42,14 @@ Ambiente::Ambiente()
                            "'11.222.333/0001-81', 'N', 'N', 0, 1)"));
     db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, '%1', '%2')").arg(NomeJose, CpfJose));
 
+    mdi = std::make_unique<QMdiArea>();
+    mdi->resize(1200, 900);
+    mdi->show();
+    QApplication::setActiveWindow(mdi.get());
+    if (!QTest::qWaitForWindowActive(mdi.get()))
+        qWarning("the main window did not become active");
+    platform::SetMdiArea(mdi.get());
+
     TfPropostaSimples::SetCriaBuscaCedente([] { return new platform::Form; });
     // The stand-in search answers (or not) as soon as it is shown, then closes.
     m_hook = std::make_unique<platform::ScopedShownHook>([this](QWidget *window) {
@@ -58,22 +68,15 @@ Ambiente::~Ambiente()
 {
     TfPropostaSimples::SetCriaBuscaCedente({});
     m_hook.reset();
-    // Windows left open by a failing test go before the database does.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<TfPropostaSimples *>(w)) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete w;
-        }
+    // The windows left open go before the database does.
+    platform::SetMdiArea(nullptr);
+    mdi.reset();
     DefineDiretorioSistema(QString());
 }
 
 TfPropostaSimples *AbreJanela()
 {
-    TfPropostaSimples *w = AbrePropostaSimples();
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the entry window did not become active");
-    return w;
+    return AbrePropostaSimples();
 }
 
 void Tecla(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -107,7 +110,6 @@ void Clica(QWidget *widget)
 
 void EscolheCedente(TfPropostaSimples *w)
 {
-    w->activateWindow();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w),
                     Qt::Key_F2);
     w->DTEntrada->SetDate(Entrada);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QMdiArea;
 class QWidget;
 class TfPropostaSimples;
 
@@ -45,6 +46,8 @@ public:
     QTemporaryDir dir;
     TestDb db;
     platform::ScriptedDialogs dialogs;
+    // The main window's MDI area, where the windows open.
+    std::unique_ptr<QMdiArea> mdi;
 
 private:
     std::unique_ptr<platform::ScopedShownHook> m_hook;

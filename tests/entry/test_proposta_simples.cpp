@@ -193,7 +193,7 @@ void TestPropostaSimples::compraDigitadaComoOOperadorFaz()
     QCOMPARE(coluna(w, "Titulo"), (QStringList{"123", "124", "4455"}));
     QCOMPARE(coluna(w, "Banco"), (QStringList{"237", "001", ""}));
     QCOMPARE(coluna(w, "Comp"), (QStringList{"18", "18", ""}));
-    QCOMPARE(coluna(w, "Entrada"), (QStringList{"04/03/2013", "04/03/2013", "04/03/2013"}));
+    QCOMPARE(coluna(w, "Dt_Entrada"), (QStringList{"04/03/2013", "04/03/2013", "04/03/2013"}));
     QCOMPARE(totais(w), (QStringList{"3.500,00", "3.410,00", "90,00", "25,71", "3", "3.343,76"}));
     QCOMPARE(w->lbl_advlorem->text(), QStringLiteral("35,00"));
     QCOMPARE(w->lbl_iss->text(), QStringLiteral("1,75"));
@@ -521,7 +521,7 @@ void TestPropostaSimples::alteracoesEmMassaUsamOModoEADataDeCadaLinha()
     QCOMPARE(w->lbl_face->Caption(), QStringLiteral("4.000,00"));
     w->DTEntrada->SetDate(Entrada.addDays(15));
     w->MudarDataEntrada->trigger();
-    QCOMPARE(coluna(w, "Entrada"), (QStringList{"19/03/2013", "19/03/2013"}));
+    QCOMPARE(coluna(w, "Dt_Entrada"), (QStringList{"19/03/2013", "19/03/2013"}));
     QCOMPARE(coluna(w, "Dias"), (QStringList{"30", "30"}));
     QCOMPARE(coluna(w, "Liquido"), (QStringList{"1.940,00", "1.940,00"}));
 }

@@ -8,10 +8,12 @@
 #include "controls/ex_label.h"
 #include "core/utils.h"
 #include "entry/proposta_simples.h"
+#include "platform/ui/radio_group.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
