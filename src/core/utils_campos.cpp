@@ -7,6 +7,7 @@
 #include "controls/calc_edit.h"
 #include "controls/combo_edit.h"
 #include "controls/currency_edit.h"
+#include "controls/date_edit.h"
 #include "platform/ui/mask_edit.h"
 
 #include <QAbstractItemView>
@@ -55,6 +56,8 @@ std::vector<TipoCampo> &tipos()
         add([](const QWidget *w) { return qobject_cast<const TCustomComboEdit *>(w) != nullptr; }, nullptr, false);
         add([](const QWidget *w) { return qobject_cast<const TComboEdit *>(w) != nullptr; },
             [](QWidget *w) { static_cast<TComboEdit *>(w)->clear(); }, true);
+        add([](const QWidget *w) { return qobject_cast<const TDateEdit *>(w) != nullptr; },
+            [](QWidget *w) { static_cast<TDateEdit *>(w)->SetDate(QDate()); }, true);
         add([](const QWidget *w) { return qobject_cast<const TCurrencyEdit *>(w) != nullptr; },
             [](QWidget *w) { static_cast<TCurrencyEdit *>(w)->SetValue(0); }, true);
         add([](const QWidget *w) { return qobject_cast<const TExCalcEdit *>(w) != nullptr; }, nullptr, false);

@@ -4,6 +4,7 @@
 #include "controls/calc_edit.h"
 #include "controls/combo_edit.h"
 #include "controls/currency_edit.h"
+#include "controls/date_edit.h"
 #include "platform/ui/mask_edit.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
@@ -253,6 +254,7 @@ struct Janela {
     TCustomComboEdit *outroComBotao = new TCustomComboEdit(&w);
     TCurrencyEdit *moeda = new TCurrencyEdit(&w);
     TExCalcEdit *calculadora = new TExCalcEdit(&w);
+    TDateEdit *data = new TDateEdit(&w);
 
     Janela()
     {
@@ -271,6 +273,7 @@ struct Janela {
         outroComBotao->setText("3,50");
         moeda->SetValue(1234.5);
         calculadora->SetValue(2.75);
+        data->SetDate(QDate(2013, 3, 5));
     }
 };
 } // namespace
@@ -292,6 +295,7 @@ void TestTextos::limpaCampos()
     QCOMPARE(j.outroComBotao->text(), QString("3,50")); // not a listed kind
     QCOMPARE(j.moeda->Value(), 0.0);
     QCOMPARE(j.calculadora->Value(), 2.75);
+    QVERIFY(j.data->Date().isNull());
 }
 
 void TestTextos::habilitaCampos()
@@ -299,7 +303,7 @@ void TestTextos::habilitaCampos()
     Janela j;
     HabilitaCampos(&j.w, false);
     for (QWidget *c : std::initializer_list<QWidget *>{j.edit, j.mascaraQt, j.mascara, j.spin, j.combo, j.memo,
-                                                       j.memoRico, j.interno, j.editavel, j.codigo, j.moeda})
+                                                       j.memoRico, j.interno, j.editavel, j.codigo, j.moeda, j.data})
         QVERIFY2(!c->isEnabled(), qPrintable(c->metaObject()->className()));
     QVERIFY(j.outroComBotao->isEnabled());
     QVERIFY(j.calculadora->isEnabled());
