@@ -110,6 +110,7 @@ private slots:
     void falhaDoProximoCodigoParaOSalvar();
     void buscaSemEscolhaMantemRegistro();
     void cedenteObrigatoriosVazios();
+    void cedenteTaxasEJuros();
     void cedenteDocumento_data();
     void cedenteDocumento();
     void cedenteModoCobranca_data();
@@ -423,6 +424,41 @@ void TestCadastros::cedenteObrigatoriosVazios()
     QCOMPARE(tabela(amb.db(), "select CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
                               "CODIGO_NATUREZA from CEDENTES order by CODIGO"),
              (QStringList{"1|GAMA|N|N|1|1", "2|DELTA|N|N|1|1"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::cedenteTaxasEJuros()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO CEDENTES (CODIGO, NOME, CGC, ADVALOREM, ISS, IOF, IOF_AD, DESP_OPE, DESP_SER, "
+                  "VLFLOAT, FATOR, TIPOCALCULO, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA) "
+                  "VALUES (1, 'ALFA', '12345678909', 1.5, 2, 0.0041, 0.38, 1234.5, 5, 2, 3.25, '1', 'S', 'N', 1, 1)");
+    auto *w = registers::AbreCadastroCedente();
+    QStringList taxas;
+    for (TDBEdit *e : {w->DBEdit10, w->DBEdit11, w->DBEdit12, w->DBEdit13, w->DBEdit14, w->DBEdit15, w->DBEdit16,
+                       w->DBEdit17})
+        taxas << e->text();
+    QCOMPARE(taxas, (QStringList{"1,50", "2,00", "1.234,50", "0,0041", "0,38", "5,00", "2,00", "3,25"}));
+    QCOMPARE(w->DBEdit9->EditText(), QString("123.456.789-09"));
+    QVERIFY(w->DBCheckBox1->isChecked());
+
+    // Rates are typed as numbers; the compound-interest box stores "1"/"0";
+    // names go in upper case.
+    clica(w->_sbtnAlterar);
+    clica(w->DBCheckBox1);
+    QVERIFY(!w->DBCheckBox1->isChecked());
+    substitui(w->DBEdit17, "2,75");
+    substitui(w->DBEdit2, "alfa e filhos");
+    QCOMPARE(w->DBEdit2->text(), QString("ALFA E FILHOS"));
+    clica(w->_sbtnSalvar);
+    QCOMPARE(w->DBEdit17->text(), QString("2,75"));
+    QCOMPARE(tabela(amb.db(), "select NOME, FATOR, TIPOCALCULO, SIMPLES from CEDENTES"),
+             QStringList{"ALFA E FILHOS|2.75|0|S"});
+    clica(w->_sbtnAlterar);
+    clica(w->DBCheckBox1);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(amb.db().value("select TIPOCALCULO from CEDENTES").toString(), QString("1"));
     VERIFY_DIALOGS(dialogs);
 }
 
