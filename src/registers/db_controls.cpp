@@ -1,11 +1,19 @@
 #include "registers/db_controls.h"
 
+#include "core/utils.h"
 #include "platform/data/field.h"
 
 #include <QKeyEvent>
 
 TDBEdit::TDBEdit(QWidget *parent) : TMaskEdit(parent), m_link(new platform::FieldDataLink(this))
 {
+    // The edit shows its field: emptying a window's entry controls leaves
+    // it alone, enabling or disabling them includes it.
+    static const bool registrado = [] {
+        RegistraTipoCampo<TDBEdit>(std::function<void(TDBEdit *)>(), true);
+        return true;
+    }();
+    Q_UNUSED(registrado);
     connect(m_link, &platform::FieldDataLink::fieldChanged, this, [this] { mostra(); });
     connect(m_link, &platform::FieldDataLink::writeData, this, [this] { grava(); });
     connect(m_link, &platform::DataLink::editingChanged, this, [this] { mostra(); });

@@ -18,23 +18,11 @@
 
 namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
-
-void RegistraControles()
-{
-    // The data-aware edit shows its field: emptying the window's entry
-    // controls leaves it alone, enabling them includes it.
-    static const bool registrado = [] {
-        RegistraTipoCampo<TDBEdit>(std::function<void(TDBEdit *)>(), true);
-        return true;
-    }();
-    Q_UNUSED(registrado);
-}
 } // namespace
 
 TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidget *parent)
     : platform::Form(parent)
 {
-    RegistraControles();
     setObjectName(name);
     setWindowTitle(caption);
     setSystemButtons(false);
