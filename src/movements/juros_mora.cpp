@@ -4,6 +4,8 @@
 #include "platform/text/format.h"
 #include "platform/ui/dialogs.h"
 
+#include <QPushButton>
+
 T_frmJurosMora::T_frmJurosMora(QWidget *parent) : T_frmMovimentoTitulo(parent)
 {
     setObjectName(QStringLiteral("_frmJurosMora"));

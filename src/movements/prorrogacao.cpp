@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 T_frmProrrogacao::T_frmProrrogacao(QWidget *parent) : T_frmMovimentoTitulo(parent)
 {
