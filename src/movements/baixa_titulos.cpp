@@ -28,6 +28,17 @@
 
 namespace {
 
+// A child window of the main window, centred in its client area.
+void centraNaAreaMdi(platform::Form *form)
+{
+    if (QMdiSubWindow *sub = form->subWindow()) {
+        if (QMdiArea *area = sub->mdiArea()) {
+            const QSize livre = area->viewport()->size() - sub->size();
+            sub->move(qMax(0, livre.width() / 2), qMax(0, livre.height() / 2));
+        }
+    }
+}
+
 const QString kInformeNossoNumero = QStringLiteral("Informe o Nosso Numero do Título");
 
 // Amounts compared in whole cents, so that 0.1 + 0.2 and 0.3 are equal.
@@ -51,7 +62,6 @@ T_frmBaixaTitulos::T_frmBaixaTitulos(QWidget *parent) : platform::Form(parent)
     setObjectName(QStringLiteral("_frmBaixaTitulos"));
     setWindowTitle(QStringLiteral("Baixa Títulos"));
     setSystemButtons(false);
-    setEnterKey(platform::EnterKey::NextControl);
 
     auto *layout = new QVBoxLayout(this);
 
@@ -404,6 +414,8 @@ bool T_frmBaixaTitulos::AguardaDialogo(T_frmMovimentoTitulo *dialogo, const Titu
     dialogo->Sacado = titulo.sacado;
     Confirmado = 0;
     dialogo->MostrarDados();
+    platform::ShowChildWindow(dialogo);
+    centraNaAreaMdi(dialogo);
     WaitForChild(dialogo);
     return Confirmado == 1;
 }
@@ -551,13 +563,7 @@ namespace movements {
 T_frmBaixaTitulos *AbreBaixaTitulos()
 {
     T_frmBaixaTitulos *janela = platform::OpenChildWindow<T_frmBaixaTitulos>();
-    // Centred in the main window's client area.
-    if (QMdiSubWindow *sub = janela->subWindow()) {
-        if (QMdiArea *area = sub->mdiArea()) {
-            const QSize livre = area->viewport()->size() - sub->size();
-            sub->move(qMax(0, livre.width() / 2), qMax(0, livre.height() / 2));
-        }
-    }
+    centraNaAreaMdi(janela);
     return janela;
 }
 

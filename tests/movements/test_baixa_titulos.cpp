@@ -214,7 +214,7 @@ void TestBaixaTitulos::marcacao()
 {
     Carteira c;
     c.titulo(1, hoje(10), 100);
-    c.titulo(2, hoje(20), 250.5);
+    c.titulo(2, hoje(20), 1250.5);
     c.titulo(3, hoje(30), 300);
     ScriptedDialogs dialogs;
     Janela j;
@@ -223,18 +223,27 @@ void TestBaixaTitulos::marcacao()
 
     const int colunaBaixa = j.w.GridModel->columnOfField("BAIXA");
     QCOMPARE(colunaBaixa, 0);
+    auto texto = [&](int row, const char *campo) {
+        return j.w.GridModel->index(row, j.w.GridModel->columnOfField(campo)).data().toString();
+    };
+    QCOMPARE(texto(1, "SALDO"), QString("1.250,50"));
+    QCOMPARE(texto(1, "VALOR_TITULO"), QString("1.250,50"));
+    QCOMPARE(texto(1, "DATA_VENCIMENTO"), DateToStr(hoje(20)));
+    QCOMPARE(texto(1, "CEDENTE"), Carteira::cedenteAlfa());
+    QCOMPARE(j.w.GridModel->headerData(colunaBaixa, Qt::Horizontal).toString(), QString("Baixa"));
+    QCOMPARE(j.w.DBGrid1->columnWidth(colunaBaixa), 35);
     j.marcaTitulo(2);
     QCOMPARE(j.marca(2), QString("S"));
     QCOMPARE(j.w.GridModel->index(1, colunaBaixa).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     j.marcaTitulo(3);
-    QCOMPARE(j.w.SomarSelecionados(), 550.5);
+    QCOMPARE(j.w.SomarSelecionados(), 1550.5);
 
     // A second click takes the mark off; other cells change nothing.
     j.marcaTitulo(3);
     QCOMPARE(j.marca(3), QString("N"));
     clicaCelula(j.w.DBGrid1, j.linhaDe(1), j.w.GridModel->columnOfField("NUM_TITULO"));
     QCOMPARE(j.marca(1), QString("N"));
-    QCOMPARE(j.w.SomarSelecionados(), 250.5);
+    QCOMPARE(j.w.SomarSelecionados(), 1250.5);
 
     // Marks live in the list only.
     QCOMPARE(c.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE BAIXA <> 'N'").toInt(), 0);
