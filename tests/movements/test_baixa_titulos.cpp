@@ -666,6 +666,26 @@ void TestBaixaTitulos::abertaPelaJanelaPrincipal()
     QCOMPARE(primeira->focusWidget(), primeira->DateEdit1);
     QVERIFY(!primeira->systemButtons());
 
+    // Its extension window opens in the same area, and answers this window.
+    c.titulo(20, hoje(5), 1000);
+    digita(primeira->_EdtNosso_Numero, "20");
+    primeira->ComboBox1->setCurrentIndex(T_frmBaixaTitulos::ProrrogacaoTipo);
+    QMdiArea *areaDoDialogo = nullptr;
+    {
+        platform::ScopedShownHook hook([&](QWidget *janela) {
+            auto *d = qobject_cast<T_frmProrrogacao *>(janela);
+            QVERIFY(d);
+            QVERIFY(d->subWindow());
+            areaDoDialogo = d->subWindow()->mdiArea();
+            QVERIFY(!primeira->subWindow()->isEnabled());
+            QVERIFY(segunda->subWindow()->isEnabled());
+            clica(d->SpeedButton2);
+        });
+        clica(primeira->SpeedButton2);
+    }
+    QCOMPARE(areaDoDialogo, &area);
+    QVERIFY(primeira->subWindow()->isEnabled());
+
     // "&Sair" closes and frees it.
     QPointer<T_frmBaixaTitulos> guarda(primeira);
     clica(primeira->SpeedButton3);
