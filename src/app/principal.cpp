@@ -1,8 +1,12 @@
 #include "app/principal.h"
 
+#include "core/parametros.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/mdi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +49,10 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->viewport()->installEventFilter(this);
     setCentralWidget(m_mdi);
+    platform::SetMdiArea(m_mdi);
+    // Failures inside grids and data-set handlers reach the same error box
+    // as every other failure nobody caught.
+    platform::DataSet::setExceptionHandler([](const std::exception &e) { platform::ShowException(e); });
 
     CriaAcoes();
     CriaMenus();
@@ -54,6 +62,8 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
 
 T_frmPrincipal::~T_frmPrincipal()
 {
+    if (platform::MdiArea() == m_mdi)
+        platform::SetMdiArea(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -192,36 +202,33 @@ void T_frmPrincipal::AtualizaAcoes()
 bool T_frmPrincipal::FormCreate()
 {
     try {
-        const QString database = LeInicio(QStringLiteral("Base_Dados"), QString());
-        const QString user = LeInicio(QStringLiteral("USER_NAME"), QString());
-        const QString password = LeInicio(QStringLiteral("PASSWORD"), QString());
+        const QString database = LeInicio(parametros::Base_Dados);
+        const QString user = LeInicio(parametros::USER_NAME);
+        const QString password = LeInicio(parametros::PASSWORD);
         QSqlDatabase connection = QSqlDatabase::contains(QStringLiteral("Conexao"))
                                       ? QSqlDatabase::database(QStringLiteral("Conexao"), false)
                                       : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("Conexao"));
         connection.close();
         Conecta(connection, database, user, password);
         return true;
-    } catch (const platform::Error &e) {
-        ShowMessage(MensagemErro(e.message(), QStringLiteral("_frmPrincipal"), QStringLiteral("Inicializa Sistema")));
     } catch (const std::exception &e) {
-        ShowMessage(MensagemErro(QString::fromUtf8(e.what()), QStringLiteral("_frmPrincipal"),
-                                 QStringLiteral("Inicializa Sistema")));
+        ShowMessage(MensagemErro(e, QStringLiteral("_frmPrincipal"), QStringLiteral("Inicializa Sistema")));
     }
     return false;
 }
 
 T_frmPrincipal::EntradaTitulos T_frmPrincipal::EscolheEntradaTitulos()
 {
-    if (LeParametro(QStringLiteral("cbSisCobranca"), QStringLiteral("N")) == QLatin1String("S"))
+    if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S"))
         return EntradaTitulos::Cobranca;
-    if (LeParametro(QStringLiteral("TIP_ENT_TITULOS"), QStringLiteral("P")) == QLatin1String("P"))
+    if (LeParametro(parametros::TIP_ENT_TITULOS) == QLatin1String("P"))
         return EntradaTitulos::PropostaSimples;
     return EntradaTitulos::PropostaTitulos;
 }
 
 void T_frmPrincipal::FormShow()
 {
-    if (LeParametro(QStringLiteral("cbSisCobranca"), QStringLiteral("N")) == QLatin1String("S")) {
+    if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S")) {
         setWindowTitle(QStringLiteral("Sistema de Cobrança "));
         EntradadeTitulos1->setText(QStringLiteral("Proposta"));
     } else {
@@ -232,9 +239,7 @@ void T_frmPrincipal::FormShow()
 
 void T_frmPrincipal::FormDblClick()
 {
-    const QString atual = LeParametro(QStringLiteral("TIP_ENT_TITULOS"), QStringLiteral("1"));
-    GravaParametro(QStringLiteral("TIP_ENT_TITULOS"),
-                   atual == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("1"));
+    AlternaTipoEntradaTitulos();
 }
 
 bool T_frmPrincipal::FormCloseQuery()
