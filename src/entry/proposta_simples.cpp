@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -340,8 +341,9 @@ void TfPropostaSimples::criaControles()
     // Typing order: what stays from title to title first, then the title.
     setTabOrder(DTEntrada, EdtFator);
     setTabOrder(EdtFator, EdtFloat);
-    setTabOrder(EdtFloat, RadioGroup1);
-    QWidget *anterior = RadioGroup1;
+    setTabOrder(EdtFloat, RadioGroup1->Button(0));
+    setTabOrder(RadioGroup1->Button(0), RadioGroup1->Button(1));
+    QWidget *anterior = RadioGroup1->Button(1);
     for (QWidget *w : std::initializer_list<QWidget *>{Edit5, Edit1, Edit2, Edit3, Edit4, DTVencimento, EdtValor,
                                                        edt_cpf_cnpj, edt_NomeSacado, BitBtn9}) {
         setTabOrder(anterior, w);

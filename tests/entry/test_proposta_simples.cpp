@@ -668,6 +668,7 @@ void TestPropostaSimples::focoNoTituloParaCheques()
 
 void TestPropostaSimples::modoCobrancaRenomeia()
 {
+
     Ambiente amb;
     GravaParametro("cbSisCobranca", "S");
     TfPropostaSimples *w = AbreJanela();
