@@ -213,7 +213,9 @@ void ReportElement::setGeometry(qreal left, qreal top, qreal width, qreal height
 
 QFont ReportElement::font() const
 {
-    return m_font.resolve(report()->font());
+    QFont font = m_font.resolve(report()->font());
+    font.setResolveMask(QFont::AllPropertiesResolved); // complete: nothing left to a device's default
+    return font;
 }
 
 ReportLabel::ReportLabel(ReportBand *band, const QString &name, const QString &caption)

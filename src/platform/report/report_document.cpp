@@ -95,8 +95,11 @@ void PaintReportPage(const ReportPage &page, QPainter &painter, QPaintDevice *de
     for (const ReportTextItem &item : page.texts) {
         // The font's point size is physical: the painter scales it by the
         // device's resolution, so only positions need converting.
-        QFont font(item.font);
-        painter.setFont(QFont(font, device));
+        // Every attribute counts as set, so that the painter does not fill
+        // any in from the device's default font.
+        QFont font(item.font, device);
+        font.setResolveMask(QFont::AllPropertiesResolved);
+        painter.setFont(font);
         const int flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip
                           | Qt::TextSingleLine;
         for (int i = 0; i < item.lines.size(); ++i) {
@@ -131,13 +134,14 @@ static void PaintPages(const ReportDocument &document, QPagedPaintDevice *device
 
 void SetupReportDevice(const ReportDocument &document, QPagedPaintDevice *device)
 {
+    device->setPageLayout(LayoutFor(document));
     if (auto *printer = dynamic_cast<QPrinter *>(device)) {
-        // Positions are measured from the paper's corner, not the printable area.
+        // Positions are measured from the paper's corner, not the printable
+        // area (set after the layout, which would undo it).
         printer->setFullPage(true);
         if (printer->docName().isEmpty())
             printer->setDocName(document.title);
     }
-    device->setPageLayout(LayoutFor(document));
 }
 
 void PaintReport(const ReportDocument &document, QPagedPaintDevice *device)
