@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the embedded database and the
+# settings file when they are missing, then starts the program.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build -j"$(nproc)" --target factoring
+
+export ISC_USER="${ISC_USER:-SYSDBA}"
+db="$here/data/factoring.fdb"
+if [ ! -e "$db" ]; then
+  echo "Creating $db"
+  bash scripts/create-db.sh "$db"
+fi
+
+exe_dir="$here/build/src/app"
+ini="$exe_dir/Brimtal.ini"
+if [ ! -e "$ini" ]; then
+  echo "Creating $ini"
+  printf '[Inicio]\r\nBase_Dados=%s\r\nUSER_NAME=SYSDBA\r\nPASSWORD=\r\n\r\n[Parametros do Sistema]\r\ncbSisCobranca=N\r\nTIP_ENT_TITULOS=P\r\n' "$db" > "$ini"
+fi
+
+exec "$exe_dir/factoring" "$@"

@@ -1,0 +1,290 @@
+#include "app/principal.h"
+
+#include "core/utils.h"
+#include "platform/text/error.h"
+#include "platform/ui/dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+T_frmPrincipal *g_instance = nullptr;
+
+// A menu item or tool-bar entry that stands for an action: same handler,
+// same enabled and visible state, its own caption.
+QAction *Espelho(QAction *base, const QString &caption, const QString &name, QObject *parent)
+{
+    auto *item = new QAction(base->icon(), caption, parent);
+    item->setObjectName(name);
+    item->setEnabled(base->isEnabled());
+    item->setVisible(base->isVisible());
+    QObject::connect(base, &QAction::enabledChanged, item, &QAction::setEnabled);
+    QObject::connect(base, &QAction::visibleChanged, item, [item, base] { item->setVisible(base->isVisible()); });
+    QObject::connect(item, &QAction::triggered, base, &QAction::trigger);
+    return item;
+}
+} // namespace
+
+T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("_frmPrincipal"));
+    setWindowTitle(QStringLiteral("Ravaduz Odivozozi ri Dazudovar Versão: 3.0"));
+    resize(696, 480);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("ClientArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->viewport()->installEventFilter(this);
+    setCentralWidget(m_mdi);
+
+    CriaAcoes();
+    CriaMenus();
+    CriaBarraFerramentas();
+    AtualizaAcoes();
+}
+
+T_frmPrincipal::~T_frmPrincipal()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+T_frmPrincipal *T_frmPrincipal::instance()
+{
+    return g_instance;
+}
+
+void T_frmPrincipal::CriaAcoes()
+{
+    auto make = [this](const QString &name, const QString &caption, QStyle::StandardPixmap icon,
+                       void (T_frmPrincipal::*handler)()) {
+        auto *a = new QAction(style()->standardIcon(icon), caption, this);
+        a->setObjectName(name);
+        if (handler)
+            connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    ActionCedente = make("ActionCedente", "Cedente", QStyle::SP_DirHomeIcon, &T_frmPrincipal::ActionCedenteExecute);
+    ActionSacado = make("ActionSacado", "Sacado", QStyle::SP_FileDialogContentsView, &T_frmPrincipal::ActionSacadoExecute);
+    ActionFeriado = make("ActionFeriado", "Feriado", QStyle::SP_FileDialogInfoView, &T_frmPrincipal::ActionFeriadoExecute);
+    ActionTitulos = make("ActionTitulos", "Títulos", QStyle::SP_FileDialogNewFolder, &T_frmPrincipal::ActionTitulosExecute);
+    BaixaTitulos = make("BaixaTitulos", "Baixa de Titulos", QStyle::SP_DialogApplyButton, &T_frmPrincipal::BaixaTitulosExecute);
+    Operacoes = make("Operacoes", "Operações", QStyle::SP_FileDialogDetailedView, &T_frmPrincipal::OperacoesExecute);
+    RelatorioTitulos = make("RelatorioTitulos", "Relatório Títulos", QStyle::SP_FileIcon, &T_frmPrincipal::RelatorioTitulosExecute);
+    FileExit1 = make("FileExit1", "&Sair", QStyle::SP_DialogCloseButton, nullptr);
+    FileExit1->setToolTip(QStringLiteral("Exit"));
+    FileExit1->setStatusTip(QStringLiteral("Sair da Aplicacao"));
+    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+}
+
+void T_frmPrincipal::CriaMenus()
+{
+    QMenu *cadastros = menuBar()->addMenu(QStringLiteral("&Cadastros"));
+    cadastros->setObjectName(QStringLiteral("Cadastros1"));
+    Cedente1 = Espelho(ActionCedente, ActionCedente->text(), "Cedente1", this);
+    Sacado1 = Espelho(ActionSacado, QStringLiteral("Emitente"), "Sacado1", this);
+    Feriado1 = Espelho(ActionFeriado, ActionFeriado->text(), "Feriado1", this);
+    Pracas1 = new QAction(QStringLiteral("Praças"), this);
+    Pracas1->setObjectName(QStringLiteral("Pracas1"));
+    connect(Pracas1, &QAction::triggered, this, &T_frmPrincipal::Pracas1Click);
+    Bancos1 = new QAction(QStringLiteral("Bancos"), this);
+    Bancos1->setObjectName(QStringLiteral("Bancos1"));
+    connect(Bancos1, &QAction::triggered, this, &T_frmPrincipal::Bancos1Click);
+    cadastros->addAction(Cedente1);
+    cadastros->addAction(Sacado1);
+    cadastros->addSeparator();
+    cadastros->addAction(Feriado1);
+    cadastros->addAction(Pracas1);
+    cadastros->addAction(Bancos1);
+
+    QMenu *movimentos = menuBar()->addMenu(QStringLiteral("&Movimentos"));
+    movimentos->setObjectName(QStringLiteral("Movimentos1"));
+    EntradadeTitulos1 = Espelho(ActionTitulos, QStringLiteral("Entradade de Títulos"), "EntradadeTitulos1", this);
+    BaixadeTitulos1 = Espelho(BaixaTitulos, BaixaTitulos->text(), "BaixadeTitulos1", this);
+    ProrrogacaodeTitulos1 = new QAction(QStringLiteral("&Prorrogacao de Titulos"), this);
+    ProrrogacaodeTitulos1->setObjectName(QStringLiteral("ProrrogacaodeTitulos1"));
+    ProrrogacaodeTitulos1->setVisible(false);
+    Operacoes1 = Espelho(Operacoes, Operacoes->text(), "Operacoes1", this);
+    movimentos->addAction(EntradadeTitulos1);
+    movimentos->addAction(BaixadeTitulos1);
+    movimentos->addAction(ProrrogacaodeTitulos1);
+    movimentos->addSeparator();
+    movimentos->addAction(Operacoes1);
+
+    QMenu *relatorio = menuBar()->addMenu(QStringLiteral("&Relatório"));
+    relatorio->setObjectName(QStringLiteral("Relatorio1"));
+    itulos1 = Espelho(RelatorioTitulos, RelatorioTitulos->text(), "itulos1", this);
+    Operacoes2 = Espelho(Operacoes, Operacoes->text(), "Operacoes2", this);
+    Operacoes2->setVisible(false);
+    disconnect(Operacoes, &QAction::visibleChanged, Operacoes2, nullptr);
+    Recibo1 = new QAction(QStringLiteral("Recibo"), this);
+    Recibo1->setObjectName(QStringLiteral("Recibo1"));
+    connect(Recibo1, &QAction::triggered, this, &T_frmPrincipal::Recibo1Click);
+    relatorio->addAction(itulos1);
+    relatorio->addSeparator();
+    relatorio->addAction(Operacoes2);
+    relatorio->addAction(Recibo1);
+
+    Sair1 = Espelho(FileExit1, FileExit1->text(), "Sair1", this);
+    menuBar()->addAction(Sair1);
+}
+
+QToolButton *T_frmPrincipal::BotaoBarra(QAction *action, const QString &caption, const QString &name)
+{
+    QAction *item = Espelho(action, caption, name + QStringLiteral("Action"), this);
+    auto *button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setDefaultAction(item);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFixedSize(75, 48);
+    QFont f = button->font();
+    f.setBold(true);
+    button->setFont(f);
+    ToolBar1->addWidget(button);
+    return button;
+}
+
+void T_frmPrincipal::CriaBarraFerramentas()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(24, 24));
+    BotaoBarra(ActionSacado, QStringLiteral("Emitente"), "ToolButton1");
+    BotaoBarra(ActionCedente, ActionCedente->text(), "ToolButton2");
+    BotaoBarra(ActionTitulos, QStringLiteral("Títulos"), "ToolButton3");
+    BotaoBarra(BaixaTitulos, QStringLiteral("Baixas"), "ToolButton4");
+    // "Prorrogacao": a button with no action, kept hidden.
+    auto *prorrogacao = new QToolButton(ToolBar1);
+    prorrogacao->setObjectName(QStringLiteral("ToolButton5"));
+    prorrogacao->setText(QStringLiteral("Prorrogacao"));
+    ToolBar1->addWidget(prorrogacao)->setVisible(false);
+    BotaoBarra(RelatorioTitulos, QStringLiteral("Relatório"), "ToolButton6");
+    ToolBar1->addSeparator();
+    BotaoBarra(FileExit1, FileExit1->text(), "ToolButton7");
+}
+
+// An action is enabled once the window it opens exists in this build.
+void T_frmPrincipal::AtualizaAcoes()
+{
+    ActionCedente->setEnabled(false);
+    ActionSacado->setEnabled(false);
+    ActionFeriado->setEnabled(false);
+    Pracas1->setEnabled(false);
+    Bancos1->setEnabled(false);
+    ActionTitulos->setEnabled(false);
+    BaixaTitulos->setEnabled(false);
+    Operacoes->setEnabled(false);
+    RelatorioTitulos->setEnabled(false);
+    Recibo1->setEnabled(false);
+}
+
+bool T_frmPrincipal::FormCreate()
+{
+    try {
+        const QString database = LeInicio(QStringLiteral("Base_Dados"), QString());
+        const QString user = LeInicio(QStringLiteral("USER_NAME"), QString());
+        const QString password = LeInicio(QStringLiteral("PASSWORD"), QString());
+        QSqlDatabase connection = QSqlDatabase::contains(QStringLiteral("Conexao"))
+                                      ? QSqlDatabase::database(QStringLiteral("Conexao"), false)
+                                      : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("Conexao"));
+        connection.close();
+        Conecta(connection, database, user, password);
+        return true;
+    } catch (const platform::Error &e) {
+        ShowMessage(MensagemErro(e.message(), QStringLiteral("_frmPrincipal"), QStringLiteral("Inicializa Sistema")));
+    } catch (const std::exception &e) {
+        ShowMessage(MensagemErro(QString::fromUtf8(e.what()), QStringLiteral("_frmPrincipal"),
+                                 QStringLiteral("Inicializa Sistema")));
+    }
+    return false;
+}
+
+T_frmPrincipal::EntradaTitulos T_frmPrincipal::EscolheEntradaTitulos()
+{
+    if (LeParametro(QStringLiteral("cbSisCobranca"), QStringLiteral("N")) == QLatin1String("S"))
+        return EntradaTitulos::Cobranca;
+    if (LeParametro(QStringLiteral("TIP_ENT_TITULOS"), QStringLiteral("P")) == QLatin1String("P"))
+        return EntradaTitulos::PropostaSimples;
+    return EntradaTitulos::PropostaTitulos;
+}
+
+void T_frmPrincipal::FormShow()
+{
+    if (LeParametro(QStringLiteral("cbSisCobranca"), QStringLiteral("N")) == QLatin1String("S")) {
+        setWindowTitle(QStringLiteral("Sistema de Cobrança "));
+        EntradadeTitulos1->setText(QStringLiteral("Proposta"));
+    } else {
+        setWindowTitle(QStringLiteral("Ravaduz Odivozozi ri Dazudovar Versão: 3.0"));
+        EntradadeTitulos1->setText(QStringLiteral("Entradade de Títulos"));
+    }
+}
+
+void T_frmPrincipal::FormDblClick()
+{
+    const QString atual = LeParametro(QStringLiteral("TIP_ENT_TITULOS"), QStringLiteral("1"));
+    GravaParametro(QStringLiteral("TIP_ENT_TITULOS"),
+                   atual == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("1"));
+}
+
+bool T_frmPrincipal::FormCloseQuery()
+{
+    return MessageDlg(QStringLiteral("Deseja realmente sair do sistema?"), mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
+void T_frmPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void T_frmPrincipal::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void T_frmPrincipal::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+bool T_frmPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdi->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        FormDblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void T_frmPrincipal::ActionCedenteExecute() {}
+void T_frmPrincipal::ActionSacadoExecute() {}
+void T_frmPrincipal::ActionFeriadoExecute() {}
+void T_frmPrincipal::Pracas1Click() {}
+void T_frmPrincipal::Bancos1Click() {}
+void T_frmPrincipal::ActionTitulosExecute() {}
+void T_frmPrincipal::BaixaTitulosExecute() {}
+void T_frmPrincipal::OperacoesExecute() {}
+void T_frmPrincipal::RelatorioTitulosExecute() {}
+void T_frmPrincipal::Recibo1Click() {}
