@@ -1,5 +1,20 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# Files added to a globbed folder later must make moc run again: when the
+# folder's list of files changes, moc's time stamp is dropped.
+function(factoring_moc_follows_files name sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
+  string(REPLACE ";" "\n" list_text "${sources}")
+  set(old_text "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old_text)
+  endif()
+  if(NOT old_text STREQUAL "${list_text}")
+    file(WRITE ${list_file} "${list_text}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+endfunction()
+
 # factoring_folder_library(NAME LIBS deps...)
 # The folder's static library, made of every .cpp/.h in the folder (not
 # recursive). Headers are included as "folder/header.h" from src/.
@@ -16,6 +31,7 @@ function(factoring_folder_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+    factoring_moc_follows_files(${name} "${sources}")
   else()
     add_library(${name} INTERFACE ${sources})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -5,6 +5,7 @@
 // declared below (platform::DialogResponder).
 
 #include <QString>
+#include <optional>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -25,3 +26,41 @@ void ShowMessage(const QString &msg);
 QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);
 // true on OK; value is changed only then.
 bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+
+namespace platform {
+
+enum class DialogKind { MessageDlg, ShowMessage, InputBox, InputQuery };
+
+// One box as the program asked for it, before anything is shown.
+struct DialogRequest {
+    DialogKind kind = DialogKind::MessageDlg;
+    TMsgDlgType type = mtCustom;   // mtCustom for ShowMessage and the input boxes
+    QString caption;               // the title bar text
+    QString text;                  // the message; the prompt for the input boxes
+    TMsgDlgButtons buttons = 0;    // mbOK for ShowMessage, mbOK | mbCancel for input boxes
+    QString prompt;                // input boxes only
+    QString defaultValue;          // input boxes only: the text the edit starts with
+};
+
+// Answers every box of the program. The default one shows real windows; a
+// test installs its own (see ScriptedDialogs) to record and answer them.
+class DialogResponder {
+public:
+    virtual ~DialogResponder() = default;
+    // A message box: the TModalResult of the button pressed.
+    virtual int message(const DialogRequest &request) = 0;
+    // An input box: the text confirmed with OK, or nothing on Cancel.
+    virtual std::optional<QString> input(const DialogRequest &request) = 0;
+};
+
+// Installs a responder (nullptr restores the real boxes) and returns the one
+// that was installed before.
+DialogResponder *SetDialogResponder(DialogResponder *responder);
+DialogResponder *CurrentDialogResponder(); // never nullptr
+
+// The framework's texts.
+QString DialogCaption(TMsgDlgType type);      // "Erro", "Aviso", ...; the application title for mtCustom
+QString ButtonCaption(TMsgDlgBtn button);     // "Sim", "Não", "OK", "Cancelar", ...
+QString ApplicationTitle();                   // the caption of ShowMessage boxes
+
+} // namespace platform

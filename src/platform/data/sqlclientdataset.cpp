@@ -1,0 +1,611 @@
+#include "platform/data/sqlclientdataset.h"
+
+#include "platform/text/error.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSet>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The connection reads text columns in UTF-8, and the driver reports their
+// length in bytes: four per character.
+constexpr int kBytesPerChar = 4;
+// Firebird's type code of CHAR columns (VARCHAR is 448).
+constexpr int kSqlFixedText = 452;
+
+int trailingBlanks(const QString &s)
+{
+    int n = 0;
+    while (n < s.size() && s.at(s.size() - 1 - n) == u' ')
+        ++n;
+    return n;
+}
+
+bool isNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+FieldType typeOfColumn(const QSqlField &column)
+{
+    switch (column.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Memo;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::String;
+    }
+}
+
+QMetaType metaTypeOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QMetaType::fromType<int>();
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QMetaType::fromType<double>();
+    case FieldType::Date:
+        return QMetaType::fromType<QDate>();
+    case FieldType::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case FieldType::Boolean:
+        return QMetaType::fromType<bool>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+// A value bound to a statement: nulls typed after the field.
+QVariant bindable(const Field *field, const QVariant &value)
+{
+    if (isNullValue(value))
+        return QVariant(metaTypeOf(field->DataType()));
+    return value;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+// Names of the ":NAME" placeholders of a statement, outside quoted texts.
+QStringList placeholders(const QString &sql)
+{
+    QStringList names;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c == u':' && i + 1 < sql.size() && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
+            int j = i + 1;
+            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            if (!names.contains(name))
+                names << name;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+void FieldSetting::applyTo(Field &field) const
+{
+    if (displayLabel)
+        field.setDisplayLabel(*displayLabel);
+    if (displayFormat)
+        field.setDisplayFormat(*displayFormat);
+    if (editFormat)
+        field.setEditFormat(*editFormat);
+    if (editMask)
+        field.setEditMask(*editMask);
+    if (size)
+        field.setSize(*size);
+    if (displayWidth)
+        field.setDisplayWidth(*displayWidth);
+    if (alignment)
+        field.setAlignment(*alignment);
+    if (visible)
+        field.setVisible(*visible);
+    if (required)
+        field.setRequired(*required);
+    if (readOnly)
+        field.setReadOnly(*readOnly);
+}
+
+SqlClientDataSet::SqlClientDataSet(QObject *parent) : DataSet(parent) {}
+
+void SqlClientDataSet::setConnection(const QSqlDatabase &connection)
+{
+    m_connection = connection;
+    m_connectionSet = true;
+}
+
+QSqlDatabase SqlClientDataSet::connection() const
+{
+    return m_connectionSet ? m_connection : QSqlDatabase::database();
+}
+
+void SqlClientDataSet::setParam(const QString &name, const QVariant &value)
+{
+    QString key = name.toUpper();
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    m_params.insert(key, value);
+}
+
+QVariant SqlClientDataSet::Param(const QString &name) const
+{
+    QString key = name.toUpper();
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    return m_params.value(key);
+}
+
+FieldSetting &SqlClientDataSet::fieldSetting(const QString &name)
+{
+    return m_settings[name.trimmed().toUpper()];
+}
+
+void SqlClientDataSet::applyFieldSettings()
+{
+    for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it)
+        if (Field *f = FindField(it.key()))
+            it.value().applyTo(*f);
+}
+
+// ---------------------------------------------------------------- open
+
+void SqlClientDataSet::doOpen()
+{
+    QSqlDatabase db = connection();
+    if (!db.isValid() || !db.isOpen())
+        throw Error(QStringLiteral("Database connection is not open"));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(m_sql))
+        throw Error(errorText(query.lastError()));
+    for (const QString &name : placeholders(m_sql))
+        query.bindValue(u':' + name, m_params.value(name.toUpper()));
+    if (!query.exec())
+        throw Error(errorText(query.lastError()));
+
+    const QSqlRecord record = query.record();
+    // Fields declared in code stay as declared (each must come from the
+    // query); otherwise they are made from the query's columns.
+    QVector<int> columnOf;
+    const bool declared = !m_dynamicFields && FieldCount() > 0;
+    if (declared) {
+        for (int i = 0; i < FieldCount(); ++i) {
+            const int column = record.indexOf(Fields(i)->FieldName());
+            if (column < 0)
+                throw Error(QStringLiteral("Field '%1' not found").arg(Fields(i)->FieldName()));
+            columnOf << column;
+        }
+    } else {
+        QList<FieldSpec> specs;
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField column = record.field(i);
+            const FieldType type = typeOfColumn(column);
+            int size = 0;
+            if (type == FieldType::String && column.length() > 0)
+                size = column.length() % kBytesPerChar == 0 ? column.length() / kBytesPerChar : column.length();
+            specs << FieldSpec{column.name(), type, size};
+            columnOf << i;
+        }
+        defineFields(specs);
+    }
+    m_origins.clear();
+    QVector<bool> fixedChar;
+    for (int i = 0; i < FieldCount(); ++i) {
+        m_origins << record.field(columnOf.at(i)).tableName();
+        // CHAR columns come padded with blanks to their byte length
+        fixedChar << ((record.field(columnOf.at(i)).typeID() & ~1) == kSqlFixedText);
+    }
+    applyFieldSettings();
+
+    const int count = FieldCount();
+    while (query.next()) {
+        QVector<QVariant> values(count);
+        for (int i = 0; i < count; ++i) {
+            const QVariant raw = query.value(columnOf.at(i));
+            if (isNullValue(raw))
+                continue;
+            const Field *f = Fields(i);
+            if (f->IsText()) {
+                // fetched texts are kept whole, whatever the field's size
+                const QString s = raw.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray())
+                                                                               : raw.toString();
+                const QString kept = fixedChar.at(i) ? s.left(int(s.size()) - trailingBlanks(s)) : s;
+                if (!kept.isEmpty())
+                    values[i] = kept;
+            } else {
+                try {
+                    values[i] = f->normalize(raw);
+                } catch (const Error &) {
+                    values[i] = raw;
+                }
+            }
+        }
+        Row *row = appendLoadedRow(values);
+        row->original = row->values;
+    }
+}
+
+void SqlClientDataSet::doClose()
+{
+    m_deleted.clear();
+}
+
+// ---------------------------------------------------------------- change log
+
+void SqlClientDataSet::checkCanInsert()
+{
+    if (m_allowed != AllowedChanges::All)
+        throw Error(QStringLiteral("Inserts not allowed"));
+}
+
+void SqlClientDataSet::checkCanModify()
+{
+    if (m_allowed == AllowedChanges::None)
+        throw Error(QStringLiteral("Modifications not allowed"));
+}
+
+void SqlClientDataSet::checkCanDelete()
+{
+    if (m_allowed != AllowedChanges::All)
+        throw Error(QStringLiteral("Deletes not allowed"));
+}
+
+void SqlClientDataSet::rowPosted(Row &row, bool wasInsert, const QVector<QVariant> &)
+{
+    if (wasInsert) {
+        row.status = RowStatus::Inserted;
+        row.changeSeq = ++m_changeSeq;
+    } else if (row.status == RowStatus::Unmodified) {
+        row.status = RowStatus::Modified;
+        row.changeSeq = ++m_changeSeq;
+    }
+}
+
+void SqlClientDataSet::rowDeleted(std::unique_ptr<Row> row)
+{
+    if (row->status == RowStatus::Inserted)
+        return; // never written: nothing to undo
+    row->changeSeq = ++m_changeSeq;
+    row->error.clear();
+    m_deleted.push_back(std::move(row));
+}
+
+int SqlClientDataSet::ChangeCount() const
+{
+    int count = int(m_deleted.size());
+    for (const auto &row : rows())
+        if (row->status != RowStatus::Unmodified)
+            ++count;
+    return count;
+}
+
+UpdateStatus SqlClientDataSet::RowUpdateStatus() const
+{
+    const Row *row = State() == dsBrowse || State() == dsEdit ? currentRow() : nullptr;
+    if (State() == dsInsert)
+        return usInserted;
+    if (!row)
+        return usUnmodified;
+    switch (row->status) {
+    case RowStatus::Inserted:
+        return usInserted;
+    case RowStatus::Modified:
+        return usModified;
+    case RowStatus::Unmodified:
+        break;
+    }
+    return usUnmodified;
+}
+
+QString SqlClientDataSet::RowUpdateError() const
+{
+    const Row *row = State() == dsBrowse || State() == dsEdit ? currentRow() : nullptr;
+    return row ? row->error : QString();
+}
+
+void SqlClientDataSet::CancelUpdates()
+{
+    if (!Active())
+        return;
+    Cancel();
+    const Row *keep = currentRow();
+    auto &all = rows();
+    if (keep && keep->status == RowStatus::Inserted)
+        keep = nullptr;
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const std::unique_ptr<Row> &r) { return r->status == RowStatus::Inserted; }),
+              all.end());
+    for (auto &row : m_deleted)
+        all.push_back(std::move(row));
+    m_deleted.clear();
+    for (auto &row : all) {
+        row->values = row->original;
+        row->status = RowStatus::Unmodified;
+        row->error.clear();
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) { return a->seq < b->seq; });
+    rowsReset(keep);
+}
+
+QVariantMap SqlClientDataSet::rowMap(const QVector<QVariant> &values) const
+{
+    QVariantMap map;
+    for (int i = 0; i < FieldCount(); ++i)
+        map.insert(Fields(i)->FieldName(), values.value(i));
+    return map;
+}
+
+QList<UpdateError> SqlClientDataSet::UpdateErrors() const
+{
+    QList<UpdateError> errors;
+    for (const auto &row : rows()) {
+        if (row->error.isEmpty())
+            continue;
+        errors << UpdateError{row->status == RowStatus::Inserted ? usInserted : usModified, rowMap(row->values),
+                              row->error};
+    }
+    for (const auto &row : m_deleted)
+        if (!row->error.isEmpty())
+            errors << UpdateError{usDeleted, rowMap(row->original), row->error};
+    return errors;
+}
+
+// ---------------------------------------------------------------- apply
+
+bool SqlClientDataSet::updatable(const Field *field) const
+{
+    const auto it = m_settings.constFind(field->FieldName().toUpper());
+    if (it != m_settings.cend() && it->inUpdate)
+        return *it->inUpdate;
+    const QString origin = m_origins.value(field->Index());
+    return origin.isEmpty() || origin.compare(m_table, Qt::CaseInsensitive) == 0;
+}
+
+QString SqlClientDataSet::whereClause(const Row &row, QVariantList &binds) const
+{
+    QList<Field *> keys = FieldsByNames(m_keyFields);
+    if (keys.isEmpty()) {
+        // no key: the row is found by every original value it had
+        for (int i = 0; i < FieldCount(); ++i) {
+            Field *f = Fields(i);
+            if (updatable(f) && f->DataType() != FieldType::Memo)
+                keys << f;
+        }
+    }
+    QStringList terms;
+    for (const Field *f : keys) {
+        const QVariant v = row.original.value(f->Index());
+        if (isNullValue(v)) {
+            terms << f->FieldName() + QStringLiteral(" IS NULL");
+        } else {
+            terms << f->FieldName() + QStringLiteral(" = ?");
+            binds << bindable(f, v);
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString &message)
+{
+    Row &row = *change.row;
+    QString sql;
+    QVariantList binds;
+    QList<Field *> returning;
+    switch (change.kind) {
+    case usInserted: {
+        QStringList columns, marks;
+        for (int i = 0; i < FieldCount(); ++i) {
+            const Field *f = Fields(i);
+            if (!updatable(f) || isNullValue(row.values.value(i)))
+                continue;
+            columns << f->FieldName();
+            marks << QStringLiteral("?");
+            binds << row.values.value(i);
+        }
+        sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        // key columns left empty are given by the database (generators,
+        // triggers): read them back so the row can be changed again
+        QStringList names;
+        for (Field *key : FieldsByNames(m_keyFields)) {
+            if (updatable(key) && isNullValue(row.values.value(key->Index()))) {
+                returning << key;
+                names << key->FieldName();
+            }
+        }
+        if (!names.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+        break;
+    }
+    case usModified: {
+        QStringList sets;
+        for (int i = 0; i < FieldCount(); ++i) {
+            const Field *f = Fields(i);
+            if (!updatable(f) || sameValue(row.values.value(i), row.original.value(i)))
+                continue;
+            sets << f->FieldName() + QStringLiteral(" = ?");
+            binds << bindable(f, row.values.value(i));
+        }
+        if (sets.isEmpty())
+            return true; // changed back to what it was
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table, sets.join(QStringLiteral(", ")), whereClause(row, binds));
+        break;
+    }
+    case usDeleted:
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, whereClause(row, binds));
+        break;
+    case usUnmodified:
+        return true;
+    }
+
+    QSqlQuery savepoint(db);
+    if (!savepoint.exec(QStringLiteral("SAVEPOINT APPLY_ROW"))) {
+        message = errorText(savepoint.lastError());
+        return false;
+    }
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        message = errorText(query.lastError());
+        return false;
+    }
+    for (const QVariant &v : binds)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        message = errorText(query.lastError());
+        return false;
+    }
+    if (!returning.isEmpty() && query.next()) {
+        for (int i = 0; i < returning.size(); ++i) {
+            try {
+                row.values[returning.at(i)->Index()] = returning.at(i)->normalize(query.value(i));
+            } catch (const Error &) {
+                row.values[returning.at(i)->Index()] = query.value(i);
+            }
+        }
+        return true;
+    }
+    const int affected = query.numRowsAffected();
+    if (affected == 1)
+        return true;
+    savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW"));
+    message = affected == 0 ? QStringLiteral("Record not found or changed by another user")
+                            : QStringLiteral("Too many records affected by the change (%1)").arg(affected);
+    return false;
+}
+
+int SqlClientDataSet::ApplyUpdates(int maxErrors)
+{
+    checkActive();
+    CheckBrowseMode();
+    QList<Change> changes;
+    for (const auto &row : rows()) {
+        if (row->status == RowStatus::Inserted)
+            changes << Change{usInserted, row.get()};
+        else if (row->status == RowStatus::Modified)
+            changes << Change{usModified, row.get()};
+    }
+    for (const auto &row : m_deleted)
+        changes << Change{usDeleted, row.get()};
+    if (changes.isEmpty())
+        return 0;
+    if (m_table.isEmpty())
+        throw Error(QStringLiteral("Unable to resolve records.  Table name not found."));
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.row->changeSeq < b.row->changeSeq; });
+
+    QSqlDatabase db = connection();
+    const bool joined = inTransaction && inTransaction();
+    if (joined) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SAVEPOINT APPLY_UPDATES")))
+            throw Error(errorText(q.lastError()));
+    } else if (!db.transaction()) {
+        throw Error(errorText(db.lastError()));
+    }
+
+    QSet<Row *> applied;
+    QHash<Row *, QString> refused;
+    bool stopped = false;
+    try {
+        for (const Change &change : changes) {
+            QString message;
+            if (applyOne(db, change, message)) {
+                applied.insert(change.row);
+                continue;
+            }
+            refused.insert(change.row, message);
+            if (maxErrors >= 0 && refused.size() > maxErrors) {
+                stopped = true;
+                break;
+            }
+        }
+    } catch (...) {
+        if (joined)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_UPDATES"));
+        else
+            db.rollback();
+        throw;
+    }
+
+    if (stopped) {
+        // nothing half-applied: undo what this call wrote; all stays pending
+        if (joined)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_UPDATES"));
+        else
+            db.rollback();
+        applied.clear();
+    } else if (joined) {
+        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT APPLY_UPDATES"));
+    } else if (!db.commit()) {
+        const QString message = errorText(db.lastError());
+        db.rollback();
+        throw Error(message);
+    }
+
+    for (Row *row : applied) {
+        row->original = row->values;
+        row->status = RowStatus::Unmodified;
+        row->error.clear();
+    }
+    m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(),
+                                   [&applied](const std::unique_ptr<Row> &r) { return applied.contains(r.get()); }),
+                    m_deleted.end());
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        it.key()->error = it.value();
+    notify(DataEvent::DataSetChanged);
+    return int(refused.size());
+}
+
+} // namespace platform

@@ -1,0 +1,144 @@
+#pragma once
+
+// A data set filled from a query, with its rows held locally: what the
+// windows built from a query, a provider and a client data set. Open runs
+// the command text (named parameters ":NAME") on the connection and fetches
+// every row. Local changes (when allowed) are logged and written back by
+// ApplyUpdates as bound INSERT / UPDATE / DELETE statements on one table,
+// keyed by the configured key fields.
+//
+//     SqlClientDataSet cds;
+//     cds.setCommandText("select CODIGO, NOME from PRACAS where CODIGO > :MIN");
+//     cds.setParam("MIN", 0);
+//     cds.fieldSetting("NOME").setDisplayLabel("Descrição").setSize(40);
+//     cds.setUpdateTable("PRACAS");
+//     cds.setKeyFields("CODIGO");
+//     cds.Open();
+//     ... Edit / Append / Delete ...
+//     if (cds.ApplyUpdates(-1) > 0) ... cds.UpdateErrors() ...
+
+#include "platform/data/dataset.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <optional>
+
+namespace platform {
+
+// What a window may change locally (the original provider's options).
+enum class AllowedChanges { None, EditOnly, All };
+
+// Settings a window gives a field by name; they are applied after every
+// Open, since the fields are made anew from each query.
+struct FieldSetting {
+    std::optional<QString> displayLabel, displayFormat, editFormat, editMask;
+    std::optional<int> size, displayWidth;
+    std::optional<Qt::Alignment> alignment;
+    std::optional<bool> visible, required, readOnly;
+    // Whether ApplyUpdates writes the column (default: columns of the
+    // update table and computed columns are written, joined ones are not).
+    std::optional<bool> inUpdate;
+
+    FieldSetting &setDisplayLabel(const QString &v) { displayLabel = v; return *this; }
+    FieldSetting &setDisplayFormat(const QString &v) { displayFormat = v; return *this; }
+    FieldSetting &setEditFormat(const QString &v) { editFormat = v; return *this; }
+    FieldSetting &setEditMask(const QString &v) { editMask = v; return *this; }
+    FieldSetting &setSize(int v) { size = v; return *this; }
+    FieldSetting &setDisplayWidth(int v) { displayWidth = v; return *this; }
+    FieldSetting &setAlignment(Qt::Alignment v) { alignment = v; return *this; }
+    FieldSetting &setVisible(bool v) { visible = v; return *this; }
+    FieldSetting &setRequired(bool v) { required = v; return *this; }
+    FieldSetting &setReadOnly(bool v) { readOnly = v; return *this; }
+    FieldSetting &setInUpdate(bool v) { inUpdate = v; return *this; }
+    void applyTo(Field &field) const;
+};
+
+enum UpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+
+// A change the database refused, kept pending with its message.
+struct UpdateError {
+    UpdateStatus kind = usUnmodified;
+    QVariantMap values; // the row's values (original ones for a deletion)
+    QString message;
+};
+
+class SqlClientDataSet : public DataSet {
+    Q_OBJECT
+public:
+    explicit SqlClientDataSet(QObject *parent = nullptr);
+
+    // The connection (default: Qt's default connection, taken at Open).
+    void setConnection(const QSqlDatabase &connection);
+    QSqlDatabase connection() const;
+
+    void setCommandText(const QString &sql) { m_sql = sql; }
+    QString CommandText() const { return m_sql; }
+    // Parameter values by name, without the colon; names ignore case.
+    void setParam(const QString &name, const QVariant &value);
+    QVariant Param(const QString &name) const;
+    void clearParams() { m_params.clear(); }
+
+    void setAllowedChanges(AllowedChanges allowed) { m_allowed = allowed; }
+    AllowedChanges allowedChanges() const { return m_allowed; }
+
+    // Settings of a field by name (kept across reopenings; applied at once
+    // when the set is open).
+    FieldSetting &fieldSetting(const QString &name);
+    void applyFieldSettings();
+
+    // ---- pending changes
+    void setUpdateTable(const QString &table) { m_table = table; }
+    QString UpdateTable() const { return m_table; }
+    // "A;B"; empty: rows are found by all their original column values.
+    void setKeyFields(const QString &names) { m_keyFields = names; }
+    QString KeyFields() const { return m_keyFields; }
+    // Tells whether the caller already has a transaction open on the
+    // connection (Qt cannot tell); ApplyUpdates then joins it.
+    std::function<bool()> inTransaction;
+
+    int ChangeCount() const;
+    UpdateStatus RowUpdateStatus() const; // of the current row
+    QString RowUpdateError() const;       // message of the current row's refused change
+    // Discards every pending change: rows come back as they were fetched.
+    void CancelUpdates();
+    // Writes the pending changes, posting the current record first. Each
+    // statement must affect exactly one row. maxErrors -1: write all it can;
+    // n >= 0: when more than n rows are refused, stop and undo everything
+    // written by this call. Returns the number of refused rows; they stay
+    // pending with their messages (UpdateErrors).
+    int ApplyUpdates(int maxErrors);
+    QList<UpdateError> UpdateErrors() const;
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    void checkCanInsert() override;
+    void checkCanModify() override;
+    void checkCanDelete() override;
+    void rowPosted(Row &row, bool wasInsert, const QVector<QVariant> &before) override;
+    void rowDeleted(std::unique_ptr<Row> row) override;
+
+private:
+    struct Change {
+        UpdateStatus kind;
+        Row *row;
+    };
+    bool applyOne(QSqlDatabase &db, const Change &change, QString &message);
+    bool updatable(const Field *field) const;
+    QString whereClause(const Row &row, QVariantList &binds) const;
+    QVariantMap rowMap(const QVector<QVariant> &values) const;
+
+    QSqlDatabase m_connection;
+    bool m_connectionSet = false;
+    QString m_sql;
+    QHash<QString, QVariant> m_params; // upper-case names
+    AllowedChanges m_allowed = AllowedChanges::All;
+    QHash<QString, FieldSetting> m_settings; // upper-case names
+    QString m_table;
+    QString m_keyFields;
+    QStringList m_origins; // table of each field's column, by field index
+    std::vector<std::unique_ptr<Row>> m_deleted;
+    qint64 m_changeSeq = 0;
+};
+
+} // namespace platform

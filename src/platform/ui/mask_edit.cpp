@@ -1,0 +1,296 @@
+#include "platform/ui/mask_edit.h"
+
+#include "platform/text/error.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace platform {
+
+namespace {
+// Characters that Qt's input masks read as commands.
+const QString kQtMaskSpecials = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};");
+} // namespace
+
+MaskFormat::MaskFormat(const QString &mask) : m_mask(mask)
+{
+    // Section 1 ends at the first ';' not escaped by '\'.
+    int end = 0;
+    while (end < mask.size() && mask[end] != QLatin1Char(';')) {
+        if (mask[end] == QLatin1Char('\\'))
+            ++end;
+        ++end;
+    }
+    const QString positions = mask.left(end);
+    if (end < mask.size()) {
+        const QString rest = mask.mid(end + 1);
+        const int second = rest.indexOf(QLatin1Char(';'));
+        const QString save = second < 0 ? rest : rest.left(second);
+        m_saveLiterals = !save.startsWith(QLatin1Char('0'));
+        if (second >= 0 && second + 1 < rest.size())
+            m_blank = rest[second + 1];
+    }
+
+    Case caseMode = Case::None;
+    for (int i = 0; i < positions.size(); ++i) {
+        const QChar c = positions[i];
+        Position p;
+        p.caseMode = caseMode;
+        switch (c.unicode()) {
+        case '!': m_reverse = true; continue;
+        case '>': caseMode = Case::Upper; continue;
+        case '<':
+            if (i + 1 < positions.size() && positions[i + 1] == QLatin1Char('>')) {
+                caseMode = Case::None;
+                ++i;
+            } else {
+                caseMode = Case::Lower;
+            }
+            continue;
+        case '\\':
+            if (i + 1 >= positions.size())
+                continue;
+            p.literal = true;
+            p.character = positions[++i];
+            break;
+        case '0': p.kind = Kind::Digit; p.required = true; break;
+        case '9': p.kind = Kind::Digit; break;
+        case '#': p.kind = Kind::DigitOrSign; break;
+        case 'L': p.kind = Kind::Letter; p.required = true; break;
+        case 'l': p.kind = Kind::Letter; break;
+        case 'A': p.kind = Kind::LetterOrDigit; p.required = true; break;
+        case 'a': p.kind = Kind::LetterOrDigit; break;
+        case 'C': p.kind = Kind::Any; p.required = true; break;
+        case 'c': p.kind = Kind::Any; break;
+        case '_': p.literal = true; p.character = QLatin1Char(' '); break;
+        default: p.literal = true; p.character = c; break;
+        }
+        m_positions.push_back(p);
+    }
+}
+
+bool MaskFormat::accepts(int pos, QChar c) const
+{
+    const Position &p = m_positions[size_t(pos)];
+    switch (p.kind) {
+    case Kind::Literal: return c == p.character;
+    case Kind::Digit: return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    case Kind::DigitOrSign:
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-');
+    case Kind::Letter: return c.isLetter();
+    case Kind::LetterOrDigit: return c.isLetterOrNumber();
+    case Kind::Any: return c.isPrint() && c != m_blank && c != QLatin1Char(' ');
+    }
+    return false;
+}
+
+QChar MaskFormat::converted(int pos, QChar c) const
+{
+    switch (m_positions[size_t(pos)].caseMode) {
+    case Case::Upper: return c.toUpper();
+    case Case::Lower: return c.toLower();
+    case Case::None: break;
+    }
+    return c;
+}
+
+QString MaskFormat::qtInputMask() const
+{
+    if (isEmpty())
+        return QString();
+    QString qt;
+    Case current = Case::None;
+    for (const Position &p : m_positions) {
+        if (p.caseMode != current) {
+            qt += p.caseMode == Case::Upper ? QLatin1Char('>') : p.caseMode == Case::Lower ? QLatin1Char('<')
+                                                                                           : QLatin1Char('!');
+            current = p.caseMode;
+        }
+        switch (p.kind) {
+        case Kind::Literal:
+            if (kQtMaskSpecials.contains(p.character))
+                qt += QLatin1Char('\\');
+            qt += p.character;
+            break;
+        case Kind::Digit: qt += QLatin1Char('0'); break;
+        case Kind::DigitOrSign: qt += QLatin1Char('#'); break;
+        case Kind::Letter: qt += QLatin1Char('a'); break;
+        case Kind::LetterOrDigit: qt += QLatin1Char('n'); break;
+        case Kind::Any: qt += QLatin1Char('x'); break;
+        }
+    }
+    qt += QLatin1Char(';');
+    qt += m_blank;
+    return qt;
+}
+
+QString MaskFormat::editText(const QString &value) const
+{
+    QString source = value;
+    if (m_reverse && !m_saveLiterals) {
+        // Without literals a '!' mask takes a short value at its right end.
+        int inputs = 0;
+        for (const Position &p : m_positions)
+            inputs += p.literal ? 0 : 1;
+        if (source.size() < inputs)
+            source = QString(inputs - source.size(), QLatin1Char(' ')) + source;
+    }
+    QString result;
+    result.reserve(length());
+    int j = 0;
+    for (int pos = 0; pos < length(); ++pos) {
+        const Position &p = m_positions[size_t(pos)];
+        if (p.literal) {
+            if (j < source.size() && source[j] == p.character)
+                ++j;
+            result += p.character;
+            continue;
+        }
+        if (j < source.size()) {
+            const QChar c = converted(pos, source[j++]);
+            result += accepts(pos, c) ? c : m_blank;
+        } else {
+            result += m_blank;
+        }
+    }
+    return result;
+}
+
+QString MaskFormat::text(const QString &editText) const
+{
+    QString result;
+    for (int pos = 0; pos < length(); ++pos) {
+        const Position &p = m_positions[size_t(pos)];
+        const QChar c = pos < editText.size() ? editText[pos] : m_blank;
+        if (p.literal) {
+            if (m_saveLiterals)
+                result += p.character;
+            continue;
+        }
+        result += c == m_blank ? QLatin1Char(' ') : c;
+    }
+    if (!m_saveLiterals) {
+        if (m_reverse) {
+            int start = 0;
+            while (start < result.size() && result[start] == QLatin1Char(' '))
+                ++start;
+            result = result.mid(start);
+        } else {
+            int end = result.size();
+            while (end > 0 && result[end - 1] == QLatin1Char(' '))
+                --end;
+            result.truncate(end);
+        }
+    }
+    return result;
+}
+
+bool MaskFormat::hasInput(const QString &editText) const
+{
+    for (int pos = 0; pos < length() && pos < editText.size(); ++pos)
+        if (!isLiteral(pos) && editText[pos] != m_blank && editText[pos] != QLatin1Char(' '))
+            return true;
+    return false;
+}
+
+int MaskFormat::firstMissing(const QString &editText) const
+{
+    for (int pos = 0; pos < length(); ++pos) {
+        if (isLiteral(pos) || !isRequired(pos))
+            continue;
+        if (pos >= editText.size() || editText[pos] == m_blank || editText[pos] == QLatin1Char(' '))
+            return pos;
+    }
+    return -1;
+}
+
+QString FormatMaskText(const QString &mask, const QString &value)
+{
+    const MaskFormat format(mask);
+    if (format.isEmpty())
+        return value;
+    return format.text(format.editText(value));
+}
+
+} // namespace platform
+
+TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent) {}
+
+void TMaskEdit::SetEditMask(const QString &mask)
+{
+    QString carried;
+    if (IsMasked()) {
+        // What the user sees, unfilled positions as blanks and literals kept.
+        const QString shown = EditText();
+        if (m_format.hasInput(shown)) {
+            for (int pos = 0; pos < m_format.length() && pos < shown.size(); ++pos)
+                carried += shown[pos] == m_format.blank() ? QLatin1Char(' ') : shown[pos];
+        }
+    } else {
+        carried = QLineEdit::text();
+    }
+    m_format = platform::MaskFormat(mask);
+    QLineEdit::setInputMask(m_format.qtInputMask());
+    SetText(carried);
+}
+
+QString TMaskEdit::Text() const
+{
+    if (!IsMasked())
+        return QLineEdit::text();
+    return m_format.text(EditText());
+}
+
+void TMaskEdit::SetText(const QString &value)
+{
+    if (IsMasked())
+        QLineEdit::setText(m_format.editText(value));
+    else
+        QLineEdit::setText(value);
+    remember();
+}
+
+QString TMaskEdit::EditText() const
+{
+    return IsMasked() ? QLineEdit::displayText() : QLineEdit::text();
+}
+
+void TMaskEdit::SetEditText(const QString &editText)
+{
+    SetText(editText);
+}
+
+void TMaskEdit::ValidateEdit()
+{
+    if (!IsMasked() || !isModified())
+        return;
+    const int missing = m_format.firstMissing(EditText());
+    if (missing < 0)
+        return;
+    setCursorPosition(missing);
+    throw platform::Error(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+}
+
+void TMaskEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && IsMasked() && isModified()) {
+        QLineEdit::setText(m_savedEditText);
+        setModified(false);
+        selectAll();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TMaskEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!isModified())
+        remember();
+    QLineEdit::focusInEvent(event);
+}
+
+void TMaskEdit::remember()
+{
+    m_savedEditText = EditText();
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The masked edit, taking the framework's mask strings, e.g.
+// "999.999.999-99;1;_", "99.999.999/9999-99;1;_", "!99/99/0000;1;_" or
+// "999.999.999-99;0;_". A mask has up to three sections separated by ";":
+//
+//   1. the positions: '0' required digit, '9' optional digit, '#' optional
+//      digit or sign, 'L'/'l' letter (required/optional), 'A'/'a' letter or
+//      digit, 'C'/'c' any character; '>' upper-cases and '<' lower-cases
+//      what follows, "<>" ends the conversion; '\' makes the next character
+//      a literal; '!' keeps trailing blanks and drops leading ones in the
+//      value without literals; '_' is a literal blank; ':' and '/' are the
+//      time and date separators; anything else is a literal;
+//   2. "1" (default): Text keeps the literals; "0": Text holds only the
+//      characters typed;
+//   3. the character shown in positions not yet filled (default '_').
+//
+// Text() shows unfilled positions as blanks, so an empty CPF edit reads
+// "   .   .   -  ", while EditText() is what the user sees ("___.___.___-__").
+
+#include "platform/ui/form.h"
+
+#include <QLineEdit>
+#include <QString>
+#include <vector>
+
+namespace platform {
+
+// A mask string taken apart.
+class MaskFormat {
+public:
+    MaskFormat() = default;
+    explicit MaskFormat(const QString &mask);
+
+    bool isEmpty() const { return m_positions.empty(); }
+    const QString &mask() const { return m_mask; }
+    bool saveLiterals() const { return m_saveLiterals; }
+    QChar blank() const { return m_blank; }
+    int length() const { return int(m_positions.size()); }
+    bool isLiteral(int pos) const { return m_positions[size_t(pos)].literal; }
+    bool isRequired(int pos) const { return m_positions[size_t(pos)].required; }
+    // Whether `c` may stand in input position `pos`.
+    bool accepts(int pos, QChar c) const;
+
+    // The same mask in Qt's input-mask notation (required positions are
+    // checked here, on exit, so Qt sees them all as optional).
+    QString qtInputMask() const;
+    // The edit text for a value: the value's characters go into the input
+    // positions in turn; a value character equal to the literal of a literal
+    // position is taken as that literal; a blank, the blank character or a
+    // character a position refuses leaves the position unfilled.
+    QString editText(const QString &value) const;
+    // The value of an edit text: unfilled positions as blanks, with the
+    // literals (section 2 "1") or without them and without the leading
+    // ('!') or trailing blanks (section 2 "0").
+    QString text(const QString &editText) const;
+    // Whether an edit text has any position filled.
+    bool hasInput(const QString &editText) const;
+    // The first required position left unfilled, or -1.
+    int firstMissing(const QString &editText) const;
+
+private:
+    enum class Kind { Literal, Digit, DigitOrSign, Letter, LetterOrDigit, Any };
+    enum class Case { None, Upper, Lower };
+    struct Position {
+        bool literal = false;
+        QChar character; // the literal
+        Kind kind = Kind::Literal;
+        bool required = false;
+        Case caseMode = Case::None;
+    };
+    QChar converted(int pos, QChar c) const;
+
+    QString m_mask;
+    std::vector<Position> m_positions;
+    bool m_saveLiterals = true;
+    bool m_reverse = false;
+    QChar m_blank = QLatin1Char('_');
+};
+
+// The value formatted by a mask, as the masked edit's Text would give it.
+QString FormatMaskText(const QString &mask, const QString &value);
+
+} // namespace platform
+
+class TMaskEdit : public QLineEdit, public platform::ExitValidator {
+    Q_OBJECT
+public:
+    explicit TMaskEdit(QWidget *parent = nullptr);
+
+    QString EditMask() const { return m_format.mask(); }
+    // Changes the mask at any time; the text is kept (an edit whose
+    // positions are all unfilled becomes empty when the mask is removed).
+    void SetEditMask(const QString &mask);
+    void RemoveMask() { SetEditMask(QString()); }
+    bool IsMasked() const { return !m_format.isEmpty(); }
+
+    // The value (see above); without a mask, the plain text.
+    QString Text() const;
+    void SetText(const QString &value);
+    // What the edit shows, blank characters included.
+    QString EditText() const;
+    void SetEditText(const QString &editText);
+
+    // QLineEdit's own text() leaves out unfilled positions; these follow
+    // the framework.
+    QString text() const { return Text(); }
+    void setText(const QString &value) { SetText(value); }
+
+    bool Modified() const { return isModified(); }
+
+    // On leaving: a changed text with a required position unfilled raises
+    // "Invalid input value.  Use escape key to abandon changes" with the
+    // cursor on that position.
+    void ValidateEdit() override;
+
+protected:
+    // Esc gives a changed text back as it was.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void remember();
+
+    platform::MaskFormat m_format;
+    QString m_savedEditText;
+};

@@ -1,0 +1,49 @@
+#include "platform/ui/mdi.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace platform {
+
+namespace {
+QPointer<QMdiArea> &area()
+{
+    static QPointer<QMdiArea> a;
+    return a;
+}
+} // namespace
+
+void SetMdiArea(QMdiArea *mdiArea)
+{
+    area() = mdiArea;
+}
+
+QMdiArea *MdiArea()
+{
+    return area().data();
+}
+
+void ShowChildWindow(Form *form)
+{
+    if (!form)
+        return;
+    if (QMdiArea *mdi = MdiArea()) {
+        auto *sub = new QMdiSubWindow;
+        sub->setWidget(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setObjectName(form->objectName() + QStringLiteral("_SubWindow"));
+        mdi->addSubWindow(sub);
+        form->setSystemButtons(form->systemButtons()); // the new frame's buttons
+        sub->adjustSize();
+        sub->show();
+        mdi->setActiveSubWindow(sub);
+        return;
+    }
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setSystemButtons(form->systemButtons());
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+} // namespace platform

@@ -1,0 +1,397 @@
+// The SQL client data set against the embedded database: open with
+// parameters, field settings by name, the change log and ApplyUpdates.
+
+#include "platform/data/sqlclientdataset.h"
+#include "platform/text/error.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+QString raised(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+void seedPracas(TestDb &db)
+{
+    db.exec("insert into PRACAS (CODIGO, DESCRICAO) values (1, 'CENTRO')");
+    db.exec("insert into PRACAS (CODIGO, DESCRICAO) values (2, 'NORTE')");
+    db.exec("insert into PRACAS (CODIGO, DESCRICAO) values (3, 'SUL')");
+}
+
+QList<QVariantList> pracas(TestDb &db)
+{
+    return db.rows("select CODIGO, DESCRICAO from PRACAS order by CODIGO");
+}
+
+struct Pracas {
+    SqlClientDataSet cds;
+    explicit Pracas(TestDb &db)
+    {
+        cds.setConnection(db.connection());
+        cds.setCommandText("select CODIGO, DESCRICAO from PRACAS order by CODIGO");
+        cds.setUpdateTable("PRACAS");
+        cds.setKeyFields("CODIGO");
+        cds.Open();
+    }
+};
+
+} // namespace
+
+class TestSqlClientDataSet : public QObject {
+    Q_OBJECT
+private slots:
+    void openWithParameterOnDefaultConnection();
+    void fieldSettingsSurviveReopening();
+    void applyEditInsertDelete();
+    void refusedRowStaysPending();
+    void stopAtFirstErrorLeavesNothingHalfApplied();
+    void joinsOpenTransaction();
+    void cancelUpdates();
+    void allowedChanges();
+    void rowsWithoutKeyAreFoundByAllValues();
+    void joinedColumnsAreNotWritten();
+    void rowChangedByAnotherUser();
+};
+
+void TestSqlClientDataSet::openWithParameterOnDefaultConnection()
+{
+    TestDb db(QSqlDatabase::defaultConnection);
+    seedPracas(db);
+    db.exec("update PRACAS set DESCRICAO = null where CODIGO = 3");
+    SqlClientDataSet cds;
+    cds.setCommandText("select CODIGO, DESCRICAO, 'a:b' as LITERAL from PRACAS where CODIGO >= :MINIMO order by CODIGO");
+    cds.setParam("minimo", 2);
+    cds.Open();
+    QCOMPARE(cds.RecordCount(), 2);
+    QCOMPARE(cds.FieldByName("CODIGO")->DataType(), FieldType::Integer);
+    QCOMPARE(cds.FieldByName("descricao")->DataType(), FieldType::String);
+    QCOMPARE(cds.FieldByName("DESCRICAO")->Size(), 40);
+    QCOMPARE(cds.FieldByName("CODIGO")->AsInteger(), 2);
+    QCOMPARE(cds.FieldByName("DESCRICAO")->AsString(), QString("NORTE"));
+    QCOMPARE(cds.FieldByName("LITERAL")->AsString(), QString("a:b"));
+    cds.Next();
+    QVERIFY(cds.FieldByName("DESCRICAO")->IsNull());
+    cds.Close();
+    cds.setParam("MINIMO", 3);
+    cds.Open();
+    QCOMPARE(cds.RecordCount(), 1);
+
+    cds.Close();
+    cds.setCommandText("select NOPE from PRACAS");
+    const QString message = raised([&] { cds.Open(); });
+    QVERIFY2(message.contains("NOPE"), qPrintable(message));
+    QVERIFY(!cds.Active());
+}
+
+void TestSqlClientDataSet::fieldSettingsSurviveReopening()
+{
+    TestDb db;
+    db.exec("insert into CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA, "
+            "ADVALOREM, DATA_RENOVACAO, CGC) values (1, 'ACME', 'N', 'N', 1, 1, 1234.5, '2024-02-03', '12345678909')");
+    SqlClientDataSet cds;
+    cds.setConnection(db.connection());
+    cds.setCommandText("select CODIGO, NOME, advalorem, DATA_RENOVACAO, CGC from CEDENTES");
+    cds.fieldSetting("ADVALOREM").setDisplayFormat(",0.00").setDisplayLabel("AdValorem");
+    cds.fieldSetting("data_renovacao").setDisplayFormat("dd/mm/yyyy");
+    cds.fieldSetting("CGC").setEditMask("999.999.999-99;0;_").setDisplayLabel("CNPJ/CPF");
+    cds.fieldSetting("CODIGO").setRequired(true).setVisible(false);
+    cds.Open();
+    Field *adv = cds.FieldByName("ADVALOREM");
+    QCOMPARE(adv->DisplayText(), QString("1.234,50"));
+    QCOMPARE(adv->DisplayLabel(), QString("AdValorem"));
+    QCOMPARE(cds.FieldByName("DATA_RENOVACAO")->DisplayText(), QString("03/02/2024"));
+    QCOMPARE(cds.FieldByName("DATA_RENOVACAO")->AsDate(), QDate(2024, 2, 3));
+    QCOMPARE(cds.FieldByName("CGC")->DisplayText(), QString("123.456.789-09"));
+    QVERIFY(!cds.FieldByName("CODIGO")->Visible());
+    cds.Close();
+    cds.Open();
+    QCOMPARE(cds.FieldByName("ADVALOREM"), adv); // same field object after reopening
+    QCOMPARE(adv->DisplayText(), QString("1.234,50"));
+    QVERIFY(cds.FieldByName("CODIGO")->Required());
+    cds.fieldSetting("ADVALOREM").setDisplayFormat("##,##0.0000");
+    cds.applyFieldSettings();
+    QCOMPARE(adv->DisplayText(), QString("1.234,5000"));
+}
+
+void TestSqlClientDataSet::applyEditInsertDelete()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("CENTRO NOVO");
+    cds.Post();
+    QCOMPARE(cds.RowUpdateStatus(), usModified);
+    QVERIFY(cds.Locate("CODIGO", 2));
+    cds.Delete();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(4);
+    cds.FieldByName("DESCRICAO")->setAsString("LESTE");
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(5);
+    cds.FieldByName("DESCRICAO")->setAsString("OESTE");
+    cds.Post();
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("OESTE 2"); // still one insert
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(6);
+    cds.Post();
+    cds.Delete(); // an insert deleted before applying is never written
+    cds.Append(); // left in insert mode: ApplyUpdates posts it
+    cds.FieldByName("CODIGO")->setAsInteger(7);
+    QCOMPARE(cds.ChangeCount(), 4);
+    QCOMPARE(pracas(db).size(), 3); // nothing written yet
+
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(cds.ChangeCount(), 0);
+    QCOMPARE(cds.State(), dsBrowse);
+    QList<QVariantList> now = pracas(db);
+    QCOMPARE(now.size(), 5);
+    QCOMPARE(now.mid(0, 4), (QList<QVariantList>{{1, "CENTRO NOVO"}, {3, "SUL"}, {4, "LESTE"}, {5, "OESTE 2"}}));
+    QCOMPARE(now.at(4).at(0).toInt(), 7);
+    QVERIFY(now.at(4).at(1).isNull());
+    QCOMPARE(cds.ApplyUpdates(-1), 0); // nothing pending: nothing written
+
+    // applied rows can be changed again
+    QVERIFY(cds.Locate("CODIGO", 4));
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("LESTE 2");
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(0), 0);
+    QCOMPARE(db.value("select DESCRICAO from PRACAS where CODIGO = 4").toString(), QString("LESTE 2"));
+}
+
+void TestSqlClientDataSet::refusedRowStaysPending()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(2); // duplicate key
+    cds.FieldByName("DESCRICAO")->setAsString("DUPLICADA");
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(8);
+    cds.FieldByName("DESCRICAO")->setAsString("OITO");
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 1);
+    QCOMPARE(cds.ChangeCount(), 1);
+    const QList<UpdateError> errors = cds.UpdateErrors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().kind, usInserted);
+    QCOMPARE(errors.first().values.value("DESCRICAO").toString(), QString("DUPLICADA"));
+    QVERIFY2(errors.first().message.contains("PRIMARY or UNIQUE KEY"), qPrintable(errors.first().message));
+    QCOMPARE(db.value("select count(*) from PRACAS where CODIGO = 8").toInt(), 1);
+    QCOMPARE(db.value("select DESCRICAO from PRACAS where CODIGO = 2").toString(), QString("NORTE"));
+
+    // corrected, it goes through on the next apply
+    QVERIFY(cds.Locate("DESCRICAO", "DUPLICADA"));
+    QVERIFY(!cds.RowUpdateError().isEmpty());
+    cds.Edit();
+    cds.FieldByName("CODIGO")->setAsInteger(9);
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QVERIFY(cds.UpdateErrors().isEmpty());
+    QCOMPARE(db.value("select DESCRICAO from PRACAS where CODIGO = 9").toString(), QString("DUPLICADA"));
+}
+
+void TestSqlClientDataSet::stopAtFirstErrorLeavesNothingHalfApplied()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("ALTERADA"); // written first, then undone
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(3); // refused
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(10);
+    cds.Post();
+    const QList<QVariantList> before = pracas(db);
+    QCOMPARE(cds.ApplyUpdates(0), 1);
+    QCOMPARE(pracas(db), before);
+    QCOMPARE(cds.ChangeCount(), 3); // everything still pending
+    QVERIFY(!db.connection().rollback()); // no transaction left open
+}
+
+void TestSqlClientDataSet::joinsOpenTransaction()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    bool open = false;
+    cds.inTransaction = [&open] { return open; };
+
+    QSqlDatabase conn = db.connection();
+    QVERIFY(conn.transaction());
+    open = true;
+    QSqlQuery(conn).exec("update PRACAS set DESCRICAO = 'OUTRA' where CODIGO = 3");
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("DENTRO");
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QVERIFY(conn.rollback()); // the caller's rollback undoes the applied change too
+    open = false;
+    QCOMPARE(db.value("select DESCRICAO from PRACAS where CODIGO = 1").toString(), QString("CENTRO"));
+
+    // a stop inside the caller's transaction undoes only this call's writes
+    QVERIFY(conn.transaction());
+    open = true;
+    QSqlQuery(conn).exec("update PRACAS set DESCRICAO = 'OUTRA' where CODIGO = 3");
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("DE NOVO");
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(2);
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(0), 1);
+    QVERIFY(conn.commit());
+    QCOMPARE(pracas(db), (QList<QVariantList>{{1, "CENTRO"}, {2, "NORTE"}, {3, "OUTRA"}}));
+}
+
+void TestSqlClientDataSet::cancelUpdates()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("X");
+    cds.Post();
+    cds.Next();
+    cds.Delete();
+    cds.Append();
+    cds.FieldByName("CODIGO")->setAsInteger(20);
+    cds.Post();
+    cds.CancelUpdates();
+    QCOMPARE(cds.ChangeCount(), 0);
+    QList<QVariantList> seen;
+    cds.First();
+    while (!cds.Eof()) {
+        seen << QVariantList{cds.FieldByName("CODIGO")->AsInteger(), cds.FieldByName("DESCRICAO")->AsString()};
+        cds.Next();
+    }
+    QCOMPARE(seen, pracas(db));
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(pracas(db).size(), 3);
+}
+
+void TestSqlClientDataSet::allowedChanges()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.setAllowedChanges(AllowedChanges::None);
+    QCOMPARE(raised([&] { cds.Edit(); }), QString("Modifications not allowed"));
+    QCOMPARE(raised([&] { cds.Append(); }), QString("Inserts not allowed"));
+    QCOMPARE(raised([&] { cds.Delete(); }), QString("Deletes not allowed"));
+    cds.setAllowedChanges(AllowedChanges::EditOnly);
+    QCOMPARE(raised([&] { cds.Insert(); }), QString("Inserts not allowed"));
+    QCOMPARE(raised([&] { cds.Delete(); }), QString("Deletes not allowed"));
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("S"); // a local mark, never applied
+    cds.Post();
+    QCOMPARE(cds.State(), dsBrowse);
+}
+
+void TestSqlClientDataSet::rowsWithoutKeyAreFoundByAllValues()
+{
+    TestDb db;
+    db.exec("insert into MOVIMENTO_GERAL (NO_ADITIVO, CODIGO_CEDENTE, VALOR_TITULO, FATOR, NUM_TITULO, "
+            "DATA_VENCIMENTO) values (7, 1, 100.1, 2.35, null, '2024-05-10')");
+    db.exec("insert into MOVIMENTO_GERAL (NO_ADITIVO, CODIGO_CEDENTE, VALOR_TITULO, FATOR, NUM_TITULO, "
+            "DATA_VENCIMENTO) values (7, 1, 200.2, 2.35, 'B', '2024-06-10')");
+    SqlClientDataSet cds;
+    cds.setConnection(db.connection());
+    cds.setCommandText("select M.NO_ADITIVO, M.VALOR_TITULO, M.FATOR, M.NUM_TITULO, M.DATA_VENCIMENTO "
+                       "from MOVIMENTO_GERAL M where M.NO_ADITIVO = 7 order by M.VALOR_TITULO");
+    cds.setUpdateTable("MOVIMENTO_GERAL");
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("VALOR_TITULO")->setAsFloat(150);
+    cds.Post();
+    cds.Next();
+    cds.Delete();
+    cds.Append();
+    cds.FieldByName("NO_ADITIVO")->setAsInteger(7);
+    cds.FieldByName("VALOR_TITULO")->setAsFloat(300);
+    cds.FieldByName("DATA_VENCIMENTO")->setAsDate(QDate(2024, 7, 1));
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    const auto rows = db.rows("select VALOR_TITULO, NUM_TITULO, DATA_VENCIMENTO from MOVIMENTO_GERAL order by VALOR_TITULO");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).at(0).toDouble(), 150.0);
+    QVERIFY(rows.at(0).at(1).isNull());
+    QCOMPARE(rows.at(1).at(0).toDouble(), 300.0);
+    QCOMPARE(rows.at(1).at(2).toDateTime(), QDateTime(QDate(2024, 7, 1), QTime(0, 0)));
+}
+
+void TestSqlClientDataSet::joinedColumnsAreNotWritten()
+{
+    TestDb db;
+    db.exec("insert into CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA) "
+            "values (1, 'ACME', 'N', 'N', 1, 1)");
+    db.exec("insert into MOVIMENTO_GERAL (CODIGO_CEDENTE, BAIXA, SALDO) values (1, 'N', 10)");
+    SqlClientDataSet cds;
+    cds.setConnection(db.connection());
+    cds.setCommandText("select M.SEQUENCIAL, M.BAIXA, M.SALDO, C.NOME AS CEDENTE from MOVIMENTO_GERAL M "
+                       "inner join CEDENTES C on (M.CODIGO_CEDENTE = C.CODIGO)");
+    cds.setUpdateTable("MOVIMENTO_GERAL");
+    cds.setKeyFields("SEQUENCIAL");
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("BAIXA")->setAsString("S");
+    cds.FieldByName("CEDENTE")->setAsString("OUTRO");
+    cds.Post();
+    // a new row gets its key from the database and can then be changed
+    cds.Append();
+    cds.FieldByName("SALDO")->setAsFloat(5);
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QVERIFY(cds.FieldByName("SEQUENCIAL")->AsInteger() > 0);
+    cds.Edit();
+    cds.FieldByName("SALDO")->setAsFloat(6);
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(db.value("select BAIXA from MOVIMENTO_GERAL where CODIGO_CEDENTE = 1").toString(), QString("S"));
+    QCOMPARE(db.value("select NOME from CEDENTES").toString(), QString("ACME"));
+    QCOMPARE(db.value("select SALDO from MOVIMENTO_GERAL where CODIGO_CEDENTE is null").toDouble(), 6.0);
+}
+
+void TestSqlClientDataSet::rowChangedByAnotherUser()
+{
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("MINHA");
+    cds.Post();
+    db.exec("delete from PRACAS where CODIGO = 1");
+    QCOMPARE(cds.ApplyUpdates(-1), 1);
+    QCOMPARE(cds.UpdateErrors().first().message, QString("Record not found or changed by another user"));
+    QCOMPARE(cds.ChangeCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSqlClientDataSet)
+#include "test_sqlclientdataset.moc"
