@@ -263,7 +263,7 @@ void TestOutput::previewOpensThroughTheModalHook()
     SampleReport sample(80);
     QTemporaryDir dir;
     QList<ReportDocument> shown;
-    SetShownHook([&](QWidget *window) {
+    const ScopedShownHook hook([&](QWidget *window) {
         auto *preview = qobject_cast<ReportPreview *>(window);
         QVERIFY(preview);
         QCOMPARE(preview->objectName(), QStringLiteral("ReportPreview"));
@@ -279,7 +279,6 @@ void TestOutput::previewOpensThroughTheModalHook()
         preview->reject();
     });
     sample.report.preview();
-    SetShownHook(nullptr);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().pageCount(), 2);
     QCOMPARE(shown.first().textOf("QRSysData1"), (QStringList{"Pag.:1", "Pag.:2"}));
