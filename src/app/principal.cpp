@@ -2,7 +2,10 @@
 
 #include "core/utils.h"
 #include "platform/text/error.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/mdi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +48,10 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->viewport()->installEventFilter(this);
     setCentralWidget(m_mdi);
+    platform::SetMdiArea(m_mdi);
+    // Failures inside grids and data-set handlers reach the same error box
+    // as every other failure nobody caught.
+    platform::DataSet::setExceptionHandler([](const std::exception &e) { platform::ShowException(e); });
 
     CriaAcoes();
     CriaMenus();
@@ -54,6 +61,8 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
 
 T_frmPrincipal::~T_frmPrincipal()
 {
+    if (platform::MdiArea() == m_mdi)
+        platform::SetMdiArea(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -201,11 +210,8 @@ bool T_frmPrincipal::FormCreate()
         connection.close();
         Conecta(connection, database, user, password);
         return true;
-    } catch (const platform::Error &e) {
-        ShowMessage(MensagemErro(e.message(), QStringLiteral("_frmPrincipal"), QStringLiteral("Inicializa Sistema")));
     } catch (const std::exception &e) {
-        ShowMessage(MensagemErro(QString::fromUtf8(e.what()), QStringLiteral("_frmPrincipal"),
-                                 QStringLiteral("Inicializa Sistema")));
+        ShowMessage(MensagemErro(e, QStringLiteral("_frmPrincipal"), QStringLiteral("Inicializa Sistema")));
     }
     return false;
 }

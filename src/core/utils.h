@@ -165,11 +165,13 @@ inline QString IIF(bool condition, const char *a, const char *b)
 // ---------------------------------------------------------------------------
 // Entry controls of a window.
 
-// Empties every entry control inside `owner` (line edits and masked edits
-// get an empty text, spin boxes 0, combo boxes no selection, memos no lines).
-// Controls of other kinds keep their values.
+// Empties every entry control inside `owner`: line edits, masked edits and
+// code edits (TComboEdit) get an empty text, spin boxes and currency edits
+// 0, date edits date 0, combo boxes no selection, memos no lines. Controls
+// of other kinds, the calculator edit among them, keep their values.
 void LimpaCampos(QObject *owner);
-// Sets Enabled on every entry control inside `owner`.
+// Sets Enabled on every entry control of the kinds above inside `owner`
+// (not on the calculator edit).
 void HabilitaCampos(QObject *owner, bool enabled);
 
 // Teaches the two helpers a control class. `clear` empties it (null: the

@@ -4,7 +4,11 @@
 
 #include "core/utils.h"
 
+#include "controls/calc_edit.h"
 #include "controls/combo_edit.h"
+#include "controls/currency_edit.h"
+#include "controls/date_edit.h"
+#include "platform/ui/mask_edit.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -32,9 +36,11 @@ std::vector<TipoCampo> &tipos()
         auto add = [&t](auto matches, std::function<void(QWidget *)> clear, bool takesEnabled) {
             t.push_back({matches, clear, takesEnabled});
         };
-        // Edits and masked edits (the masked edit derives from QLineEdit).
+        // Edits and masked edits.
         add([](const QWidget *w) { return qobject_cast<const QLineEdit *>(w) != nullptr; },
             [](QWidget *w) { static_cast<QLineEdit *>(w)->clear(); }, true);
+        add([](const QWidget *w) { return qobject_cast<const TMaskEdit *>(w) != nullptr; },
+            [](QWidget *w) { static_cast<TMaskEdit *>(w)->SetText(QString()); }, true);
         add([](const QWidget *w) { return qobject_cast<const QSpinBox *>(w) != nullptr; },
             [](QWidget *w) { static_cast<QSpinBox *>(w)->setValue(0); }, true);
         add([](const QWidget *w) { return qobject_cast<const QComboBox *>(w) != nullptr; },
@@ -50,6 +56,11 @@ std::vector<TipoCampo> &tipos()
         add([](const QWidget *w) { return qobject_cast<const TCustomComboEdit *>(w) != nullptr; }, nullptr, false);
         add([](const QWidget *w) { return qobject_cast<const TComboEdit *>(w) != nullptr; },
             [](QWidget *w) { static_cast<TComboEdit *>(w)->clear(); }, true);
+        add([](const QWidget *w) { return qobject_cast<const TDateEdit *>(w) != nullptr; },
+            [](QWidget *w) { static_cast<TDateEdit *>(w)->SetDate(QDate()); }, true);
+        add([](const QWidget *w) { return qobject_cast<const TCurrencyEdit *>(w) != nullptr; },
+            [](QWidget *w) { static_cast<TCurrencyEdit *>(w)->SetValue(0); }, true);
+        add([](const QWidget *w) { return qobject_cast<const TExCalcEdit *>(w) != nullptr; }, nullptr, false);
         return t;
     }();
     return table;

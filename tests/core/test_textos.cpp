@@ -1,7 +1,11 @@
 // Document numbers, amounts and dates in words, padding, and the helpers
 // that empty or enable a window's entry controls.
 
+#include "controls/calc_edit.h"
 #include "controls/combo_edit.h"
+#include "controls/currency_edit.h"
+#include "controls/date_edit.h"
+#include "platform/ui/mask_edit.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
 
@@ -237,7 +241,8 @@ namespace {
 struct Janela {
     QWidget w;
     QLineEdit *edit = new QLineEdit("texto", &w);
-    QLineEdit *mascara = new QLineEdit(&w);
+    QLineEdit *mascaraQt = new QLineEdit(&w);
+    TMaskEdit *mascara = new TMaskEdit(&w);
     QSpinBox *spin = new QSpinBox(&w);
     QComboBox *combo = new QComboBox(&w);
     QPlainTextEdit *memo = new QPlainTextEdit("linha 1\nlinha 2", &w);
@@ -247,11 +252,16 @@ struct Janela {
     QComboBox *editavel = new QComboBox(&w);
     TComboEdit *codigo = new TComboEdit(&w);
     TCustomComboEdit *outroComBotao = new TCustomComboEdit(&w);
+    TCurrencyEdit *moeda = new TCurrencyEdit(&w);
+    TExCalcEdit *calculadora = new TExCalcEdit(&w);
+    TDateEdit *data = new TDateEdit(&w);
 
     Janela()
     {
-        mascara->setInputMask("99/99/9999;_");
-        mascara->setText("05032013");
+        mascaraQt->setInputMask("99/99/9999;_");
+        mascaraQt->setText("05032013");
+        mascara->SetEditMask("999.999.999-99;1;_");
+        mascara->SetText("12345678909");
         spin->setRange(0, 100);
         spin->setValue(7);
         combo->addItems({"A", "B"});
@@ -261,6 +271,9 @@ struct Janela {
         editavel->setCurrentIndex(1);
         codigo->setText("15");
         outroComBotao->setText("3,50");
+        moeda->SetValue(1234.5);
+        calculadora->SetValue(2.75);
+        data->SetDate(QDate(2013, 3, 5));
     }
 };
 } // namespace
@@ -270,7 +283,8 @@ void TestTextos::limpaCampos()
     Janela j;
     LimpaCampos(&j.w);
     QCOMPARE(j.edit->text(), QString());
-    QCOMPARE(j.mascara->text(), QString("//"));
+    QCOMPARE(j.mascaraQt->text(), QString("//"));
+    QVERIFY(!platform::MaskFormat(j.mascara->EditMask()).hasInput(j.mascara->EditText()));
     QCOMPARE(j.spin->value(), 0);
     QCOMPARE(j.combo->currentIndex(), -1);
     QCOMPARE(j.memo->toPlainText(), QString());
@@ -279,16 +293,20 @@ void TestTextos::limpaCampos()
     QCOMPARE(j.editavel->currentIndex(), -1);
     QCOMPARE(j.codigo->text(), QString());
     QCOMPARE(j.outroComBotao->text(), QString("3,50")); // not a listed kind
+    QCOMPARE(j.moeda->Value(), 0.0);
+    QCOMPARE(j.calculadora->Value(), 2.75);
+    QVERIFY(j.data->Date().isNull());
 }
 
 void TestTextos::habilitaCampos()
 {
     Janela j;
     HabilitaCampos(&j.w, false);
-    for (QWidget *c : std::initializer_list<QWidget *>{j.edit, j.mascara, j.spin, j.combo, j.memo, j.memoRico,
-                                                       j.interno, j.editavel, j.codigo})
+    for (QWidget *c : std::initializer_list<QWidget *>{j.edit, j.mascaraQt, j.mascara, j.spin, j.combo, j.memo,
+                                                       j.memoRico, j.interno, j.editavel, j.codigo, j.moeda, j.data})
         QVERIFY2(!c->isEnabled(), qPrintable(c->metaObject()->className()));
     QVERIFY(j.outroComBotao->isEnabled());
+    QVERIFY(j.calculadora->isEnabled());
     QVERIFY(j.grupo->isEnabled()); // containers are not entry controls
     QVERIFY(j.w.isEnabled());
     HabilitaCampos(&j.w, true);

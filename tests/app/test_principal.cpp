@@ -1,0 +1,134 @@
+#include "app/principal.h"
+#include "core/utils.h"
+#include "platform/ini/ini_file.h"
+#include "platform/ui/form.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::ScriptedDialogs;
+
+class TestPrincipal : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    void writeSettings(const QByteArray &content)
+    {
+        QFile f(m_dir.filePath("Brimtal.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QString setting(const QString &key)
+    {
+        return platform::IniFile(m_dir.filePath("Brimtal.ini")).ReadString("Parametros do Sistema", key, "<none>");
+    }
+
+private slots:
+    void init() { DefineDiretorioSistema(m_dir.path()); }
+
+    void startUpFailureShowsFiveLinesAndStops()
+    {
+        writeSettings("[Parametros do Sistema]\r\ncbSisCobranca=N\r\n");
+        ScriptedDialogs dialogs;
+        dialogs.answer(mrOk);
+        T_frmPrincipal principal;
+        QVERIFY(!principal.FormCreate());
+        VERIFY_DIALOGS(dialogs);
+        const QStringList lines = dialogs.last().text.split('\n');
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(!lines[0].isEmpty());
+        QCOMPARE(lines.mid(1), (QStringList{"Unidade: UTIL", "Rotina: Conecta", "Modulo: _frmPrincipal",
+                                            "Rotina: Inicializa Sistema"}));
+    }
+
+    void collectionModeCaption_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("menu");
+        const QString normal = QString::fromUtf8("Ravaduz Odivozozi ri Dazudovar Versão: 3.0");
+        QTest::newRow("S") << QByteArray("S") << QString::fromUtf8("Sistema de Cobrança ") << "Proposta";
+        QTest::newRow("s") << QByteArray("s") << normal << QString::fromUtf8("Entradade de Títulos");
+        QTest::newRow("S blank") << QByteArray("S ") << normal << QString::fromUtf8("Entradade de Títulos");
+        QTest::newRow("missing") << QByteArray() << normal << QString::fromUtf8("Entradade de Títulos");
+    }
+    void collectionModeCaption()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, caption);
+        QFETCH(QString, menu);
+        TestDb db;
+        QByteArray ini = "[Inicio]\r\nBase_Dados=" + db.path().toUtf8() + "\r\nUSER_NAME=SYSDBA\r\nPASSWORD=\r\n";
+        if (!value.isNull())
+            ini += "[Parametros do Sistema]\r\ncbSisCobranca=" + value + "\r\n";
+        writeSettings(ini);
+        ScriptedDialogs dialogs;
+        T_frmPrincipal principal;
+        QVERIFY(principal.FormCreate());
+        QVERIFY(Conexao().isOpen());
+        principal.showMaximized();
+        QCOMPARE(principal.windowTitle(), caption);
+        QCOMPARE(principal.EntradadeTitulos1->text(), menu);
+        QCOMPARE(T_frmPrincipal::EscolheEntradaTitulos() == T_frmPrincipal::EntradaTitulos::Cobranca, value == "S");
+        VERIFY_DIALOGS(dialogs);
+        Conexao().close();
+    }
+
+    void menusAndToolBar()
+    {
+        T_frmPrincipal principal;
+        QStringList menus;
+        for (QAction *a : principal.menuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, (QStringList{"&Cadastros", "&Movimentos", QString::fromUtf8("&Relatório"), "&Sair"}));
+        QCOMPARE(principal.Sacado1->text(), QString("Emitente"));
+        QVERIFY(!principal.ProrrogacaodeTitulos1->isVisible());
+        QVERIFY(!principal.Operacoes2->isVisible());
+        QVERIFY(principal.Operacoes1->isVisible());
+        QVERIFY(principal.Sair1->isEnabled());
+    }
+
+    void doubleClickTogglesTitlesEntry()
+    {
+        writeSettings("[Parametros do Sistema]\r\n");
+        T_frmPrincipal principal;
+        principal.show();
+        QCOMPARE(T_frmPrincipal::EscolheEntradaTitulos(), T_frmPrincipal::EntradaTitulos::PropostaSimples);
+        QTest::mouseDClick(principal.mdiArea()->viewport(), Qt::LeftButton);
+        QCOMPARE(setting("TIP_ENT_TITULOS"), QString("P"));
+        QTest::mouseDClick(principal.mdiArea()->viewport(), Qt::LeftButton);
+        QCOMPARE(setting("TIP_ENT_TITULOS"), QString("1"));
+        QCOMPARE(T_frmPrincipal::EscolheEntradaTitulos(), T_frmPrincipal::EntradaTitulos::PropostaTitulos);
+    }
+
+    void exitQuestion()
+    {
+        T_frmPrincipal principal;
+        principal.show();
+        QPointer<platform::Form> child = platform::OpenChildWindow<platform::Form>();
+        QVERIFY(child);
+        ScriptedDialogs dialogs;
+        dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrNo);
+        QVERIFY(!principal.close());
+        QVERIFY(principal.isVisible());
+        QVERIFY(child && child->isVisible());
+        QCOMPARE(principal.mdiArea()->subWindowList().size(), 1);
+        dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrYes);
+        QVERIFY(principal.close());
+        QCOMPARE(dialogs.last().buttons, TMsgDlgButtons(mbYes | mbNo));
+        VERIFY_DIALOGS(dialogs);
+    }
+};
+
+QTEST_MAIN(TestPrincipal)
+#include "test_principal.moc"
