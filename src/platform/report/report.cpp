@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 
+#include "platform/report/dataset_source.h"
 #include "platform/report/report_preview.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
@@ -890,6 +891,25 @@ ReportBand *Report::band(const QString &name) const
 ReportElement *Report::element(const QString &name) const
 {
     return findChild<ReportElement *>(name);
+}
+
+void Report::setSource(ReportSource *source)
+{
+    if (source != m_ownedSource.get())
+        m_ownedSource.reset();
+    m_source = source;
+}
+
+void Report::setDataSet(DataSet *dataSet)
+{
+    m_ownedSource.reset(dataSet ? new DataSetReportSource(dataSet) : nullptr);
+    m_source = m_ownedSource.get();
+}
+
+DataSet *Report::dataSet() const
+{
+    auto *adapter = dynamic_cast<DataSetReportSource *>(m_source);
+    return adapter ? adapter->dataSet() : nullptr;
 }
 
 const ReportRow &Report::row() const

@@ -23,12 +23,14 @@
 #include <QObject>
 #include <QPageLayout>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QWidget;
 
 namespace platform {
 
+class DataSet;
 class Report;
 class ReportBand;
 class ReportEngine;
@@ -344,8 +346,12 @@ public:
     ReportElement *element(const QString &name) const;
 
     // The rows to print; the report does not own them.
-    void setSource(ReportSource *source) { m_source = source; }
+    void setSource(ReportSource *source);
     ReportSource *source() const { return m_source; }
+    // Prints the rows of a data set (through a DataSetReportSource the
+    // report keeps): fields print with their display formats.
+    void setDataSet(DataSet *dataSet);
+    DataSet *dataSet() const;
     // The row being printed, for hooks: the current row, except in a group
     // footer, where it is the last row of the group that ended.
     const ReportRow &row() const;
@@ -383,6 +389,7 @@ private:
     QString m_title;
     QList<ReportBand *> m_bands;
     ReportSource *m_source = nullptr;
+    std::unique_ptr<ReportSource> m_ownedSource;
     const ReportRow *m_row = nullptr;
     std::function<void()> m_beforePrint;
     int m_pageNumber = 0;
