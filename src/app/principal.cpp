@@ -1,5 +1,6 @@
 #include "app/principal.h"
 
+#include "core/parametros.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
 #include "platform/data/dataset.h"
@@ -201,9 +202,9 @@ void T_frmPrincipal::AtualizaAcoes()
 bool T_frmPrincipal::FormCreate()
 {
     try {
-        const QString database = LeInicio(QStringLiteral("Base_Dados"), QString());
-        const QString user = LeInicio(QStringLiteral("USER_NAME"), QString());
-        const QString password = LeInicio(QStringLiteral("PASSWORD"), QString());
+        const QString database = LeInicio(parametros::Base_Dados);
+        const QString user = LeInicio(parametros::USER_NAME);
+        const QString password = LeInicio(parametros::PASSWORD);
         QSqlDatabase connection = QSqlDatabase::contains(QStringLiteral("Conexao"))
                                       ? QSqlDatabase::database(QStringLiteral("Conexao"), false)
                                       : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("Conexao"));
@@ -218,16 +219,16 @@ bool T_frmPrincipal::FormCreate()
 
 T_frmPrincipal::EntradaTitulos T_frmPrincipal::EscolheEntradaTitulos()
 {
-    if (LeParametro(QStringLiteral("cbSisCobranca"), QStringLiteral("N")) == QLatin1String("S"))
+    if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S"))
         return EntradaTitulos::Cobranca;
-    if (LeParametro(QStringLiteral("TIP_ENT_TITULOS"), QStringLiteral("P")) == QLatin1String("P"))
+    if (LeParametro(parametros::TIP_ENT_TITULOS) == QLatin1String("P"))
         return EntradaTitulos::PropostaSimples;
     return EntradaTitulos::PropostaTitulos;
 }
 
 void T_frmPrincipal::FormShow()
 {
-    if (LeParametro(QStringLiteral("cbSisCobranca"), QStringLiteral("N")) == QLatin1String("S")) {
+    if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S")) {
         setWindowTitle(QStringLiteral("Sistema de Cobrança "));
         EntradadeTitulos1->setText(QStringLiteral("Proposta"));
     } else {
@@ -238,9 +239,7 @@ void T_frmPrincipal::FormShow()
 
 void T_frmPrincipal::FormDblClick()
 {
-    const QString atual = LeParametro(QStringLiteral("TIP_ENT_TITULOS"), QStringLiteral("1"));
-    GravaParametro(QStringLiteral("TIP_ENT_TITULOS"),
-                   atual == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("1"));
+    AlternaTipoEntradaTitulos();
 }
 
 bool T_frmPrincipal::FormCloseQuery()

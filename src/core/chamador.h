@@ -58,6 +58,10 @@ struct CedenteEscolhido {
     double Float = 0;       // vlfloat -> EdtFloat
     double Fator = 0;       // fator -> EdtFator
     QString TipoCalculo;    // tipocalculo: "1" ticks chkJuros
+
+    // Whether the entry window's compound-interest box chkJuros is ticked:
+    // only for exactly "1"; anything else (also empty) clears it.
+    bool JurosComposto() const { return TipoCalculo == QLatin1String("1"); }
 };
 
 class ChamadorEntradaTitulos {

@@ -1,0 +1,147 @@
+#pragma once
+
+// T_frmBaixaTitulos ("Baixa Títulos"): follows open titles to their end.
+// The user lists the open titles of a due-date range (and/or one nosso
+// número), marks titles in the "Baixa" column and applies one of four
+// movements: "Baixa Total" (every marked title settled), "Baixa Parcial"
+// (part of one title's balance paid), "Prorrogação" (one title's due date
+// extended, through T_frmProrrogacao) and "Pagamento de Juros" (late
+// interest paid on one title, through T_frmJurosMora). "Excluir Baixa"
+// reopens a settled title by its nosso número.
+//
+// A movement first collects everything it needs from the user (marks,
+// value paid, the extension or interest window); only then does it start a
+// transaction, write every title through TMovimentoGeral and commit, with
+// no user interaction in between. A failure rolls every title back and is
+// raised with the database's message. After a movement was written the list
+// is searched again and the receipt opens with the amount received.
+//
+// Opened from the main window with movements::AbreBaixaTitulos().
+
+#include "core/chamador.h"
+#include "core/movimento_geral.h"
+#include "platform/ui/form.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TDateEdit;
+class T_frmMovimentoTitulo;
+
+namespace platform {
+class SqlClientDataSet;
+class DataGridModel;
+} // namespace platform
+
+class T_frmBaixaTitulos : public platform::Form, public core::ChamadorBaixaTitulos {
+    Q_OBJECT
+public:
+    // The kinds of movement, in the order of ComboBox1.
+    enum TipoBaixa { BaixaTotalTipo = 0, BaixaParcialTipo = 1, ProrrogacaoTipo = 2, PagamentoJurosTipo = 3 };
+
+    explicit T_frmBaixaTitulos(QWidget *parent = nullptr);
+    ~T_frmBaixaTitulos() override;
+
+    // ---- answers of the extension and late-interest windows
+    double Fator = 0;
+    double ValorCorrecao = 0;
+    QDate NovoVencimento;
+    unsigned char Confirmado = 0;
+    void RecebeMovimento(double fator, double valorCorrecao, const QDate &novoVencimento,
+                         bool confirmado) override;
+
+    // The amount of the last receipt.
+    double TotalBaixa = 0;
+
+    // ---- handlers
+    void SpeedButton1Click(); // "Busca"
+    void ComboBox1Change();   // the kind changed: search again
+    void SpeedButton2Click(); // "&Efetuar Baixa"
+    void SpeedButton3Click(); // "&Sair"
+    void SpeedButton4Click(); // "Excluir Baixa"
+    // A click on a cell of the list: a BAIXA cell switches its row's mark.
+    void DBGrid1CellClick(int row, const QString &fieldName);
+
+    // Lists the open titles of the due-date range (both dates set) and of
+    // the nosso número (n > 0), ordered by due date.
+    void PesquisarTitulos(int nossoNumero);
+    // The text of that search.
+    QString SqlPesquisa(int nossoNumero) const;
+    // The balance of every marked title.
+    double SomarSelecionados();
+
+    // Shows the receipt of what was received from `pagador`.
+    void EmitirRecibo(const QString &pagador);
+    // Tests replace the receipt window with this: it receives the payer and
+    // the amount the receipt would show.
+    std::function<void(const QString &pagador, double valor)> ReciboHook;
+
+    // ---- controls
+    TDateEdit *DateEdit3 = nullptr;    // "Data da Baixa"
+    TDateEdit *DateEdit1 = nullptr;    // due-date range, from
+    TDateEdit *DateEdit2 = nullptr;    // due-date range, to
+    QLineEdit *_EdtNosso_Numero = nullptr;
+    QComboBox *ComboBox1 = nullptr;    // "Tipo de Baixa"
+    QPushButton *SpeedButton1 = nullptr; // "Busca"
+    QPushButton *SpeedButton4 = nullptr; // "Excluir Baixa"
+    QTableView *DBGrid1 = nullptr;
+    QPushButton *SpeedButton2 = nullptr; // "&Efetuar Baixa"
+    QPushButton *SpeedButton3 = nullptr; // "&Sair"
+
+    platform::SqlClientDataSet *CDS = nullptr;
+    platform::DataGridModel *GridModel = nullptr;
+
+    void FormShow() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A title of the list, as read before a movement.
+    struct Titulo {
+        int sequencial = 0;
+        int nossoNumero = 0;
+        QDate vencimento;
+        double valorTitulo = 0;
+        double saldo = 0;
+        QString cedente;
+        QString sacado;
+    };
+    // What a movement writes, and what its receipt shows.
+    struct Movimento {
+        QList<TMovimentoGeral> titulos;
+        double valorRecebido = 0;
+        QString pagador;
+    };
+
+    Titulo tituloAtual() const;
+    // The listed title whose nosso número is the edit's; otherwise
+    // "Informe o Nosso Numero do Título" and false.
+    bool LocalizaTitulo(Titulo &titulo);
+    // A row object filled with the columns every movement writes alike.
+    static TMovimentoGeral NovoMovimento(const Titulo &titulo);
+    bool DataBaixaInformada();
+
+    // Each collects its movement; false when there is nothing to write.
+    bool BaixaTotal(Movimento &movimento);
+    bool BaixaParcial(Movimento &movimento);
+    bool BaixaProrrogacao(Movimento &movimento);
+    bool BaixaPagamentoJuros(Movimento &movimento);
+    // Shows the extension or interest window for the title and waits for
+    // it; true when the user confirmed.
+    bool AguardaDialogo(T_frmMovimentoTitulo *dialogo, const Titulo &titulo);
+    // One transaction: every title written, or none.
+    void GravaMovimento(QList<TMovimentoGeral> &titulos);
+    void AbreRecibo(const QString &pagador, double valor);
+};
+
+namespace movements {
+// Opens a new settlement window as a child of the main window.
+T_frmBaixaTitulos *AbreBaixaTitulos();
+} // namespace movements

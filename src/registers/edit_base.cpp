@@ -1,0 +1,296 @@
+#include "registers/edit_base.h"
+
+#include "core/utils.h"
+#include "platform/data/sqlclientdataset.h"
+#include "platform/text/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "registers/db_controls.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCodigo = QStringLiteral("CODIGO");
+} // namespace
+
+TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidget *parent)
+    : platform::Form(parent)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setSystemButtons(false);
+    setEnterKey(platform::EnterKey::NextControl);
+
+    ClientDataSet1 = new platform::SqlClientDataSet(this);
+    ClientDataSet1->setObjectName(QStringLiteral("ClientDataSet1"));
+    ClientDataSet1->setAllowedChanges(platform::AllowedChanges::All);
+    ClientDataSet1->setKeyFields(kCodigo);
+    DataSource1 = new platform::DataSource(ClientDataSet1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    auto *root = new QVBoxLayout(this);
+    m_campos = new QGridLayout;
+    root->addLayout(m_campos);
+    root->addStretch(1);
+
+    auto *Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *botoes = new QHBoxLayout(Panel1);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    _sbtnAnterior = Botao(QStringLiteral("_sbtnAnterior"), QStringLiteral("Anterior"), QStyle::SP_ArrowLeft);
+    _sbtnProximo = Botao(QStringLiteral("_sbtnProximo"), QStringLiteral("Próximo"), QStyle::SP_ArrowRight);
+    _sbtnIncluir = Botao(QStringLiteral("_sbtnIncluir"), QStringLiteral("Incluir"), QStyle::SP_FileIcon);
+    _sbtnAlterar = Botao(QStringLiteral("_sbtnAlterar"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView);
+    _sbtnExcluir = Botao(QStringLiteral("_sbtnExcluir"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon);
+    _sbtnCancelar = Botao(QStringLiteral("_sbtnCancelar"), QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
+    _sbtnSalvar = Botao(QStringLiteral("_sbtnSalvar"), QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton);
+    SpeedButton1 = Botao(QStringLiteral("SpeedButton1"), QStringLiteral("Busca"), QStyle::SP_FileDialogContentsView);
+    _sbtnSair = Botao(QStringLiteral("_sbtnSair"), QStringLiteral("&Sair"), QStyle::SP_DialogCloseButton);
+    for (QToolButton *b : {_sbtnAnterior, _sbtnProximo, _sbtnIncluir, _sbtnAlterar, _sbtnExcluir, _sbtnCancelar,
+                           _sbtnSalvar, SpeedButton1, _sbtnSair}) {
+        b->setParent(Panel1);
+        botoes->addWidget(b);
+    }
+    botoes->addStretch(1);
+    root->addWidget(Panel1);
+
+    auto liga = [this](QToolButton *b, void (TEditCadastro::*handler)()) {
+        connect(b, &QToolButton::clicked, this, platform::Guard([this, handler] {
+            // The buttons are brought up to date however the action ends.
+            struct Atualiza {
+                TEditCadastro *w;
+                ~Atualiza() { w->AtualizaBotoes(); }
+            } atualiza{this};
+            (this->*handler)();
+        }));
+    };
+    liga(_sbtnAnterior, &TEditCadastro::_sbtnAnteriorClick);
+    liga(_sbtnProximo, &TEditCadastro::_sbtnProximoClick);
+    liga(_sbtnIncluir, &TEditCadastro::_sbtnIncluirClick);
+    liga(_sbtnAlterar, &TEditCadastro::_sbtnAlterarClick);
+    liga(_sbtnExcluir, &TEditCadastro::_sbtnExcluirClick);
+    liga(_sbtnCancelar, &TEditCadastro::_sbtnCancelarClick);
+    liga(_sbtnSalvar, &TEditCadastro::_sbtnSalvarClick);
+    liga(SpeedButton1, &TEditCadastro::SpeedButton1Click);
+    liga(_sbtnSair, &TEditCadastro::_sbtnSairClick);
+
+    // The buttons follow the data set's state and position.
+    m_estado = new platform::DataLink(this);
+    m_estado->setDataSource(DataSource1);
+    connect(m_estado, &platform::DataLink::activeChanged, this, [this] { AtualizaBotoes(); });
+    connect(m_estado, &platform::DataLink::dataSetChanged, this, [this] { AtualizaBotoes(); });
+    connect(m_estado, &platform::DataLink::dataSetScrolled, this, [this] { AtualizaBotoes(); });
+    connect(m_estado, &platform::DataLink::editingChanged, this, [this] { AtualizaBotoes(); });
+
+    ClientDataSet1->OnNewRecord = [this](platform::DataSet &) { NovoRegistro(); };
+    ClientDataSet1->AfterInsert = [this](platform::DataSet &) { AposEditar(); };
+    ClientDataSet1->AfterEdit = [this](platform::DataSet &) { AposEditar(); };
+    ClientDataSet1->AfterPost = [this](platform::DataSet &) { HabilitaCampos(this, false); };
+    ClientDataSet1->AfterCancel = [this](platform::DataSet &) { HabilitaCampos(this, false); };
+    ClientDataSet1->AfterScroll = [this](platform::DataSet &) { AposRolar(); };
+    // A new record gets its code before it is stored, whatever stores it
+    // (saving, moving to another record, closing the window).
+    ClientDataSet1->BeforePost = [this](platform::DataSet &) { AntesDeGravar(); };
+
+    DBEdit1 = NovoCampo(QStringLiteral("DBEdit1"), kCodigo, QStringLiteral("CODIGO"), 0, 0);
+}
+
+TEditCadastro::~TEditCadastro() = default;
+
+QToolButton *TEditCadastro::Botao(const QString &name, const QString &caption, int icon)
+{
+    // Speed buttons: they never take the focus from the field being typed.
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void TEditCadastro::DefineTabela(const QString &select, const QString &table, const QString &sqlMax)
+{
+    ClientDataSet1->setCommandText(select);
+    ClientDataSet1->setUpdateTable(table);
+    m_sqlMax = sqlMax;
+}
+
+TDBEdit *TEditCadastro::NovoCampo(const QString &name, const QString &field, const QString &label, int row,
+                                  int column, int span)
+{
+    auto *rotulo = new QLabel(label, this);
+    rotulo->setObjectName(QStringLiteral("Label") + field);
+    auto *edit = new TDBEdit(this);
+    edit->setObjectName(name);
+    edit->SetDataSource(DataSource1);
+    edit->SetDataField(field);
+    rotulo->setBuddy(edit);
+    m_campos->addWidget(rotulo, row, column * 2);
+    m_campos->addWidget(edit, row, column * 2 + 1, 1, span * 2 - 1);
+    return edit;
+}
+
+TDBCheckBox *TEditCadastro::NovaCaixa(const QString &name, const QString &field, const QString &caption, int row,
+                                      int column)
+{
+    auto *box = new TDBCheckBox(this);
+    box->setObjectName(name);
+    box->setText(caption);
+    box->SetDataSource(DataSource1);
+    box->SetDataField(field);
+    m_campos->addWidget(box, row, column * 2 + 1);
+    return box;
+}
+
+QLabel *TEditCadastro::Rotulo(const QString &field) const
+{
+    return findChild<QLabel *>(QStringLiteral("Label") + field);
+}
+
+void TEditCadastro::Inicializa()
+{
+    AbrirTabelas();
+    HabilitaCampos(this, false);
+    AtualizaBotoes();
+}
+
+void TEditCadastro::AbrirTabelas()
+{
+    ClientDataSet1->setConnection(Conexao());
+    ClientDataSet1->Close();
+    ClientDataSet1->Open();
+}
+
+void TEditCadastro::AtualizaBotoes()
+{
+    const bool ativo = ClientDataSet1->Active();
+    const auto estado = ClientDataSet1->State();
+    const bool editando = estado == platform::dsEdit || estado == platform::dsInsert;
+    const bool registro = ativo && ClientDataSet1->viewRowCount() > 0;
+    _sbtnAnterior->setEnabled(ativo && !ClientDataSet1->Bof());
+    _sbtnProximo->setEnabled(ativo && !ClientDataSet1->Eof());
+    _sbtnIncluir->setEnabled(ativo);
+    _sbtnAlterar->setEnabled(registro && !editando);
+    _sbtnExcluir->setEnabled(registro);
+    _sbtnCancelar->setEnabled(editando);
+    _sbtnSalvar->setEnabled(editando);
+}
+
+void TEditCadastro::AposEditar()
+{
+    HabilitaCampos(this, true);
+    DBEdit1->setEnabled(false);
+    if (QWidget *foco = CampoFoco())
+        foco->setFocus(Qt::OtherFocusReason);
+}
+
+void TEditCadastro::AntesDeGravar()
+{
+    if (ClientDataSet1->State() != platform::dsInsert)
+        return;
+    platform::Field *codigo = ClientDataSet1->FieldByName(kCodigo);
+    if (codigo->IsNull())
+        codigo->setAsInteger(ProximoCodigo());
+}
+
+int TEditCadastro::ProximoCodigo()
+{
+    QSqlQuery query(Conexao());
+    query.setForwardOnly(true);
+    if (!query.exec(m_sqlMax))
+        throw platform::Error(MensagemBanco(query.lastError()));
+    int maior = 0;
+    if (query.next() && !query.value(0).isNull())
+        maior = query.value(0).toInt();
+    // Codes given to records not yet written count as taken.
+    if (platform::Field *codigo = ClientDataSet1->FindField(kCodigo)) {
+        for (int row = 0; row < ClientDataSet1->viewRowCount(); ++row) {
+            const QVariant v = ClientDataSet1->viewValue(row, codigo->Index());
+            if (v.isValid() && !v.isNull())
+                maior = qMax(maior, v.toInt());
+        }
+    }
+    return maior + 1;
+}
+
+void TEditCadastro::LocalizarCodigo()
+{
+    ClientDataSet1->Locate(kCodigo, CodigoBusca, platform::loPartialKey);
+}
+
+void TEditCadastro::_sbtnAnteriorClick()
+{
+    ClientDataSet1->Prior();
+}
+
+void TEditCadastro::_sbtnProximoClick()
+{
+    ClientDataSet1->Next();
+}
+
+void TEditCadastro::_sbtnIncluirClick()
+{
+    ClientDataSet1->Insert();
+}
+
+void TEditCadastro::_sbtnAlterarClick()
+{
+    ClientDataSet1->Edit();
+}
+
+void TEditCadastro::_sbtnExcluirClick()
+{
+    if (MessageDlg(QStringLiteral("Deseja realmente excluir o registro."), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    ClientDataSet1->Delete();
+}
+
+void TEditCadastro::_sbtnCancelarClick()
+{
+    ClientDataSet1->Cancel();
+}
+
+void TEditCadastro::_sbtnSalvarClick()
+{
+    AplicaAlteracoes();
+}
+
+void TEditCadastro::SpeedButton1Click()
+{
+    // Closing the search without a choice leaves the current record.
+    CodigoBusca = 0;
+    AbreBusca();
+    if (CodigoBusca != 0)
+        LocalizarCodigo();
+}
+
+void TEditCadastro::_sbtnSairClick()
+{
+    Close();
+}
+
+void TEditCadastro::AplicaAlteracoes()
+{
+    if (ClientDataSet1->ApplyUpdates(-1) == 0)
+        return;
+    QStringList mensagens;
+    for (const platform::UpdateError &erro : ClientDataSet1->UpdateErrors())
+        mensagens << erro.message;
+    mensagens.removeDuplicates();
+    throw platform::Error(mensagens.join(QLatin1Char('\n')));
+}
+
+void TEditCadastro::FormCloseQuery(bool &canClose)
+{
+    AplicaAlteracoes();
+    canClose = true;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+// The base of the register windows (assignors, debtors, holidays, clearing
+// places, banks): a record-at-a-time form over an editable client data set.
+//
+// - The bottom panel's buttons run the data set's actions and are enabled
+//   only when they apply: "Anterior"/"Próximo" when there is a record to
+//   move to, "Alterar" on a record being browsed, "Excluir" on a record,
+//   "Cancelar"/"Salvar" while a record is inserted or edited.
+// - The entry controls are disabled while no record is being inserted or
+//   edited; inserting or editing enables them (the code stays disabled)
+//   and focuses the member's first field.
+// - Changes stay pending in the data set until "Salvar" or closing the
+//   window writes them. Changes the database refuses are shown, stay
+//   pending, and the window does not close.
+// - A new record gets its code (MAX(CODIGO)+1, the codes pending in the
+//   window counted too) before it is posted, whatever posts it.
+// - "Busca" opens the register's search window and moves to the code the
+//   user confirmed there.
+//
+// The window answers its search window through ChamadorCodigoBusca.
+
+#include "core/chamador.h"
+#include "platform/ui/form.h"
+#include "platform/ui/mdi.h"
+#include "registers/janela.h"
+
+#include <QString>
+
+class QGridLayout;
+class QLabel;
+class QToolButton;
+class TDBEdit;
+class TDBCheckBox;
+
+namespace platform {
+class DataLink;
+class DataSource;
+class SqlClientDataSet;
+} // namespace platform
+
+class TEditCadastro : public platform::Form, public core::ChamadorCodigoBusca {
+    Q_OBJECT
+public:
+    ~TEditCadastro() override;
+
+    // ---- components
+    // The query, its provider and the client data set, in one object.
+    platform::SqlClientDataSet *ClientDataSet1 = nullptr;
+    platform::DataSource *DataSource1 = nullptr;
+    TDBEdit *DBEdit1 = nullptr; // CODIGO
+    QToolButton *_sbtnAnterior = nullptr;
+    QToolButton *_sbtnProximo = nullptr;
+    QToolButton *_sbtnIncluir = nullptr;
+    QToolButton *_sbtnAlterar = nullptr;
+    QToolButton *_sbtnExcluir = nullptr;
+    QToolButton *_sbtnCancelar = nullptr;
+    QToolButton *_sbtnSalvar = nullptr;
+    QToolButton *SpeedButton1 = nullptr; // "Busca"
+    QToolButton *_sbtnSair = nullptr;
+
+    // ---- the answer of the search window
+    int CodigoBusca = 0;
+    void DefineCodigoBusca(int codigo) override { CodigoBusca = codigo; }
+
+    // ---- handlers
+    // Binds the data set to Conexao and opens it.
+    void AbrirTabelas();
+    // One more than the largest code of the register (the table's and the
+    // codes pending in this window); 1 for an empty register. A failure is
+    // raised with the database's message.
+    int ProximoCodigo();
+    // Moves to the record whose code is CodigoBusca.
+    void LocalizarCodigo();
+    void _sbtnAnteriorClick();
+    void _sbtnProximoClick();
+    void _sbtnIncluirClick();
+    void _sbtnAlterarClick();
+    // Asks "Deseja realmente excluir o registro." first.
+    void _sbtnExcluirClick();
+    void _sbtnCancelarClick();
+    virtual void _sbtnSalvarClick();
+    void SpeedButton1Click();
+    void _sbtnSairClick();
+
+    // Closing writes the pending changes; the window stays open when the
+    // database refuses any of them.
+    void FormCloseQuery(bool &canClose) override;
+
+protected:
+    TEditCadastro(const QString &name, const QString &caption, QWidget *parent = nullptr);
+
+    // Called at the end of a member's constructor: opens the data set and
+    // disables the entry controls.
+    void Inicializa();
+
+    // The member's statements.
+    void DefineTabela(const QString &select, const QString &table, const QString &sqlMax);
+    // An edit bound to a field, with its label, at a row and column pair
+    // of the fields' grid.
+    TDBEdit *NovoCampo(const QString &name, const QString &field, const QString &label, int row, int column,
+                       int span = 1);
+    TDBCheckBox *NovaCaixa(const QString &name, const QString &field, const QString &caption, int row, int column);
+    QLabel *Rotulo(const QString &field) const;
+    QGridLayout *Campos() const { return m_campos; }
+
+    // Writes every pending change (posting the current record first);
+    // raises the messages of the changes the database refused.
+    void AplicaAlteracoes();
+
+    // Opens the member's search window and waits for it.
+    virtual void AbreBusca() = 0;
+    // The control focused after insert and after edit.
+    virtual QWidget *CampoFoco() const = 0;
+    // Values of a new record.
+    virtual void NovoRegistro() {}
+    // After moving to another record.
+    virtual void AposRolar() {}
+    // Before a record is stored, whatever stores it. The base gives a new
+    // record its code.
+    virtual void AntesDeGravar();
+
+private:
+    void AtualizaBotoes();
+    void AposEditar();
+    QToolButton *Botao(const QString &name, const QString &caption, int icon);
+
+    QGridLayout *m_campos = nullptr;
+    platform::DataLink *m_estado = nullptr;
+    QString m_sqlMax;
+};
+
+namespace registers {
+
+// Opens a new register window of class T as a child window of the main
+// window (it becomes the latest instance of its class), centred.
+template <class T>
+T *AbreCadastro()
+{
+    T *window = platform::OpenChildWindow<T>();
+    Centraliza(window);
+    return window;
+}
+
+} // namespace registers

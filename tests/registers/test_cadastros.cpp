@@ -1,0 +1,623 @@
+// The register windows driven as a user drives them, the database checked
+// afterwards.
+
+#include "ambiente.h"
+
+#include "core/utils.h"
+#include "platform/data/gridmodel.h"
+#include "platform/data/sqlclientdataset.h"
+#include "platform/ui/application.h"
+#include "platform/ui/modal.h"
+#include "registers/bus_base.h"
+#include "registers/db_controls.h"
+#include "registers/edit_bancos.h"
+#include "registers/edit_cedente.h"
+#include "registers/edit_feriado.h"
+#include "registers/edit_pracas.h"
+#include "registers/edit_sacado.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+
+using platform::ScriptedDialogs;
+
+namespace {
+
+TEditCadastro *abreCadastro(const QString &janela)
+{
+    if (janela == "Cedente")
+        return registers::AbreCadastroCedente();
+    if (janela == "Sacado")
+        return registers::AbreCadastroSacado();
+    if (janela == "Feriado")
+        return registers::AbreCadastroFeriado();
+    if (janela == "Pracas")
+        return registers::AbreCadastroPracas();
+    return registers::AbreCadastroBancos();
+}
+
+TDBEdit *campo(TEditCadastro *w, const QString &name)
+{
+    auto *e = w->findChild<TDBEdit *>(name);
+    if (!e)
+        qFatal("no edit %s", qPrintable(name));
+    return e;
+}
+
+// The rows of a query as "a|b|c" texts (dates as dd/mm/yyyy, null empty).
+QStringList tabela(TestDb &db, const QString &sql)
+{
+    QStringList out;
+    for (const QVariantList &row : db.rows(sql)) {
+        QStringList cells;
+        for (const QVariant &v : row) {
+            if (v.isNull())
+                cells << QString();
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString("dd/MM/yyyy");
+            else
+                cells << v.toString();
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
+void preencheCampos(TEditCadastro *w, const QStringList &valores)
+{
+    for (const QString &par : valores) {
+        const int eq = par.indexOf('=');
+        substitui(campo(w, par.left(eq)), par.mid(eq + 1));
+    }
+}
+
+// Closing the window through its own button; true when it closed.
+bool fecha(TEditCadastro *w)
+{
+    QPointer<QWidget> frame = w->frame();
+    clica(w->_sbtnSair);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return frame.isNull() || !frame->isVisible();
+}
+
+void confirmaBusca(const QString &texto)
+{
+    // Set up before the search opens: the hook answers it once shown.
+    platform::SetShownHook([texto](QWidget *w) {
+        auto *busca = qobject_cast<TBusBase *>(w);
+        QVERIFY(busca);
+        substitui(busca->Edit1, texto);
+        clica(busca->BtB1);
+        clica(busca->BtOk);
+    });
+}
+
+} // namespace
+
+class TestCadastros : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { platform::SetShownHook(nullptr); }
+    void cicloCompleto_data();
+    void cicloCompleto();
+    void botoesECampos();
+    void proximoCodigo();
+    void codigoAntesDeGravarPorQualquerCaminho();
+    void recusaDoBancoFicaPendente();
+    void falhaDoProximoCodigoParaOSalvar();
+    void buscaSemEscolhaMantemRegistro();
+    void cedenteObrigatoriosVazios();
+    void cedenteTaxasEJuros();
+    void cedenteDocumento_data();
+    void cedenteDocumento();
+    void cedenteModoCobranca_data();
+    void cedenteModoCobranca();
+    void sacadoDuplicado();
+    void sacadoConferenciaDoDocumento_data();
+    void sacadoConferenciaDoDocumento();
+};
+
+void TestCadastros::cicloCompleto_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("consulta");
+    QTest::addColumn<QStringList>("primeiro");
+    QTest::addColumn<QStringList>("segundo");
+    QTest::addColumn<QString>("busca");
+    QTest::addColumn<QStringList>("alteracao");
+    QTest::addColumn<QStringList>("gravados");
+    QTest::addColumn<QStringList>("alterados");
+
+    QTest::newRow("cedente")
+        << "Cedente" << "Cadastro de Cedente"
+        << "select CODIGO, NOME, CGC, CIDADE, ADVALOREM, IOF, FATOR, TIPOCALCULO, SIMPLES, NECESSITA_LIBERACAO, "
+           "LIMITE_OPERACIONAL, CODIGO_NATUREZA from CEDENTES order by CODIGO"
+        << QStringList{"DBEdit2=alfa ltda", "DBEdit9=11222333000181", "DBEdit5=santos", "DBEdit10=1,5",
+                       "DBEdit13=0,0041", "DBEdit17=3,25"}
+        << QStringList{"DBEdit2=beta sa", "DBEdit9=12345678909"} << "alfa" << QStringList{"DBEdit5=campinas"}
+        << QStringList{"1|ALFA LTDA|11222333000181|SANTOS|1.5|0.0041|3.25||N|N|1|1",
+                       "2|BETA SA|12345678909||||||N|N|1|1"}
+        << QStringList{"1|ALFA LTDA|11222333000181|CAMPINAS|1.5|0.0041|3.25||N|N|1|1",
+                       "2|BETA SA|12345678909||||||N|N|1|1"};
+    QTest::newRow("sacado")
+        << "Sacado" << "Cadastro de Emitente" << "select CODIGO, NOME, CGC, ESTADO from SACADOS order by CODIGO"
+        << QStringList{"DBEdit9=12345678909", "DBEdit2=jose da silva", "DBEdit6=sp"}
+        << QStringList{"DBEdit9=11222333000181", "DBEdit2=maria"} << "silva" << QStringList{"DBEdit6=rj"}
+        << QStringList{"1|JOSE DA SILVA|12345678909|SP", "2|MARIA|11222333000181|"}
+        << QStringList{"1|JOSE DA SILVA|12345678909|RJ", "2|MARIA|11222333000181|"};
+    QTest::newRow("feriado")
+        << "Feriado" << "Cadastro de Feriados" << "select CODIGO, DESCRICAO, DATA from FERIADOS order by CODIGO"
+        << QStringList{"DBEdit2=Natal", "DBEdit3=25122013"} << QStringList{"DBEdit2=Ano Novo", "DBEdit3=01012014"}
+        << "Natal" << QStringList{"DBEdit3=25122014"}
+        << QStringList{"1|Natal|25/12/2013", "2|Ano Novo|01/01/2014"}
+        << QStringList{"1|Natal|25/12/2014", "2|Ano Novo|01/01/2014"};
+    QTest::newRow("pracas") << "Pracas" << "Cadastro de Praças" << "select CODIGO, DESCRICAO from PRACAS order by CODIGO"
+                            << QStringList{"DBEdit2=Santos"} << QStringList{"DBEdit2=Campinas"} << "San"
+                            << QStringList{"DBEdit2=Santos SP"} << QStringList{"1|Santos", "2|Campinas"}
+                            << QStringList{"1|Santos SP", "2|Campinas"};
+    QTest::newRow("bancos") << "Bancos" << "Cadastro de Bancos"
+                            << "select CODIGO, COD_BANCO, NOME_BANCO from BANCOS order by CODIGO"
+                            << QStringList{"DBEdit2=341", "DBEdit3=Itau"}
+                            << QStringList{"DBEdit2=001", "DBEdit3=Banco do Brasil"} << "Itau"
+                            << QStringList{"DBEdit3=Itau Unibanco"} << QStringList{"1|341|Itau", "2|001|Banco do Brasil"}
+                            << QStringList{"1|341|Itau Unibanco", "2|001|Banco do Brasil"};
+}
+
+void TestCadastros::cicloCompleto()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, titulo);
+    QFETCH(QString, consulta);
+    QFETCH(QStringList, primeiro);
+    QFETCH(QStringList, segundo);
+    QFETCH(QString, busca);
+    QFETCH(QStringList, alteracao);
+    QFETCH(QStringList, gravados);
+    QFETCH(QStringList, alterados);
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    TEditCadastro *w = abreCadastro(janela);
+    QCOMPARE(w->windowTitle(), titulo);
+
+    // Two new records, each saved.
+    for (const QStringList &valores : {primeiro, segundo}) {
+        clica(w->_sbtnIncluir);
+        preencheCampos(w, valores);
+        clica(w->_sbtnSalvar);
+        QVERIFY(!w->_sbtnSalvar->isEnabled());
+    }
+    QCOMPARE(tabela(amb.db(), consulta), gravados);
+    QCOMPARE(campo(w, "DBEdit1")->text(), QString("2"));
+
+    // Found again through the search window, then changed.
+    confirmaBusca(busca);
+    clica(w->SpeedButton1);
+    QCOMPARE(campo(w, "DBEdit1")->text(), QString("1"));
+    clica(w->_sbtnAlterar);
+    preencheCampos(w, alteracao);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), consulta), alterados);
+
+    // Deleted: written when the window closes.
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_sbtnExcluir);
+    QCOMPARE(tabela(amb.db(), consulta), alterados);
+    QVERIFY(fecha(w));
+    QCOMPARE(tabela(amb.db(), consulta), alterados.mid(1));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::botoesECampos()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (1, 'Santos')");
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (2, 'Campinas')");
+    auto *w = registers::AbreCadastroPracas();
+    auto estado = [w] {
+        QString s;
+        for (QToolButton *b : {w->_sbtnAnterior, w->_sbtnProximo, w->_sbtnIncluir, w->_sbtnAlterar, w->_sbtnExcluir,
+                               w->_sbtnCancelar, w->_sbtnSalvar, w->SpeedButton1, w->_sbtnSair})
+            s += b->isEnabled() ? '1' : '0';
+        return s;
+    };
+    QCOMPARE(w->_sbtnProximo->text(), QString("Próximo"));
+    QCOMPARE(estado(), QString("011110011"));
+    QVERIFY(!w->DBEdit1->isEnabled());
+    QVERIFY(!w->DBEdit2->isEnabled());
+    QCOMPARE(w->DBEdit2->text(), QString("Santos"));
+    clica(w->_sbtnProximo);
+    QCOMPARE(w->DBEdit2->text(), QString("Campinas"));
+    clica(w->_sbtnProximo); // past the last record
+    QCOMPARE(estado(), QString("101110011"));
+
+    clica(w->_sbtnAlterar);
+    QCOMPARE(estado(), QString("101011111"));
+    QVERIFY(!w->DBEdit1->isEnabled());
+    QVERIFY(w->DBEdit2->isEnabled());
+    QCOMPARE(foco(), w->DBEdit2);
+    substitui(w->DBEdit2, "Outra");
+    clica(w->_sbtnCancelar);
+    QCOMPARE(w->DBEdit2->text(), QString("Campinas"));
+    QVERIFY(!w->DBEdit2->isEnabled());
+    QCOMPARE(estado(), QString("111110011"));
+    QVERIFY(fecha(w));
+    QCOMPARE(amb.db().value("select DESCRICAO from PRACAS where CODIGO = 2").toString(), QString("Campinas"));
+
+    // An empty register: only inserting, searching and leaving apply;
+    // Enter moves from field to field.
+    auto *ced = registers::AbreCadastroCedente();
+    for (QToolButton *b : {ced->_sbtnAlterar, ced->_sbtnExcluir, ced->_sbtnCancelar, ced->_sbtnSalvar})
+        QVERIFY(!b->isEnabled());
+    clica(ced->_sbtnIncluir);
+    QCOMPARE(foco(), ced->DBEdit2);
+    QCOMPARE(ced->DBEdit1->text(), QString("1"));
+    tecla(Qt::Key_Return);
+    QCOMPARE(foco(), ced->DBEdit9);
+    tecla(Qt::Key_Return);
+    QCOMPARE(foco(), ced->DBEdit8);
+    clica(ced->_sbtnCancelar);
+    QVERIFY(fecha(ced));
+    QCOMPARE(amb.db().value("select count(*) from CEDENTES").toInt(), 0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::proximoCodigo()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *vazia = registers::AbreCadastroBancos();
+    QCOMPARE(vazia->ProximoCodigo(), 1);
+    QVERIFY(fecha(vazia));
+
+    for (int codigo : {1, 2, 5})
+        amb.db().exec(QString("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (%1, 'P%1')").arg(codigo));
+    auto *w = registers::AbreCadastroPracas();
+    QCOMPARE(w->DBEdit1->text(), QString("1"));
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_sbtnExcluir);
+    QCOMPARE(w->ProximoCodigo(), 6);
+    QVERIFY(fecha(w));
+    QCOMPARE(tabela(amb.db(), "select CODIGO from PRACAS order by CODIGO"), (QStringList{"2", "5"}));
+
+    w = registers::AbreCadastroPracas();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "Nova");
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, DESCRICAO from PRACAS order by CODIGO"),
+             (QStringList{"2|P2", "5|P5", "6|Nova"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::codigoAntesDeGravarPorQualquerCaminho()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroFeriado();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "Natal");
+    digita(w->DBEdit3, "25122013");
+    clica(w->_sbtnProximo); // stores the record: it gets its code
+    QCOMPARE(w->DBEdit1->text(), QString("1"));
+    QCOMPARE(amb.db().value("select count(*) from FERIADOS").toInt(), 0);
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "Ano Novo");
+    QVERIFY(fecha(w)); // closing stores and writes both
+    QCOMPARE(tabela(amb.db(), "select CODIGO, DESCRICAO, DATA from FERIADOS order by CODIGO"),
+             (QStringList{"1|Natal|25/12/2013", "2|Ano Novo|"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::recusaDoBancoFicaPendente()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (1, 'Banco do Brasil', '001')");
+    // Two windows each give a new bank code 2; the second to write it is refused.
+    auto *primeira = registers::AbreCadastroBancos();
+    clica(primeira->_sbtnIncluir);
+    digita(primeira->DBEdit2, "341");
+    digita(primeira->DBEdit3, "Itau");
+    clica(primeira->_sbtnProximo);
+    QCOMPARE(primeira->DBEdit1->text(), QString("1"));
+
+    auto *segunda = registers::AbreCadastroBancos();
+    clica(segunda->_sbtnIncluir);
+    digita(segunda->DBEdit2, "237");
+    digita(segunda->DBEdit3, "Bradesco");
+    clica(segunda->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO from BANCOS order by CODIGO"),
+             (QStringList{"1|001", "2|237"}));
+
+    dialogs.answer(mrOk);
+    QVERIFY(!fecha(primeira));
+    QCOMPARE(dialogs.last().type, mtError);
+    QVERIFY2(dialogs.last().text.contains("PRIMARY", Qt::CaseInsensitive), qPrintable(dialogs.last().text));
+    QCOMPARE(primeira->ClientDataSet1->ChangeCount(), 1);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO from BANCOS order by CODIGO"),
+             (QStringList{"1|001", "2|237"}));
+
+    // The user drops the refused record; the window then closes.
+    clica(primeira->_sbtnAnterior);
+    QCOMPARE(primeira->DBEdit2->text(), QString("341"));
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(primeira->_sbtnExcluir);
+    QVERIFY(fecha(primeira));
+    QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO from BANCOS order by CODIGO"),
+             (QStringList{"1|001", "2|237"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::falhaDoProximoCodigoParaOSalvar()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroPracas();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "Santos");
+    // The numbering query cannot run: the save stops with its message.
+    DefineConexao(QSqlDatabase());
+    dialogs.answer(mrOk);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(dialogs.count(), 1);
+    QCOMPARE(dialogs.last().type, mtError);
+    QCOMPARE(w->ClientDataSet1->State(), platform::dsInsert);
+    QVERIFY(w->_sbtnSalvar->isEnabled());
+    QCOMPARE(amb.db().value("select count(*) from PRACAS").toInt(), 0);
+
+    DefineConexao(amb.db().connection());
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, DESCRICAO from PRACAS"), QStringList{"1|Santos"});
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::buscaSemEscolhaMantemRegistro()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (1, 'Santos')");
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (2, 'Campinas')");
+    auto *w = registers::AbreCadastroPracas();
+    clica(w->_sbtnProximo);
+    w->CodigoBusca = 1; // left from an earlier search
+    platform::SetShownHook([](QWidget *shown) {
+        auto *busca = qobject_cast<TBusBase *>(shown);
+        QVERIFY(busca);
+        substitui(busca->Edit1, "Santos");
+        clica(busca->BtB1);
+        clica(busca->BitBtn2);
+    });
+    clica(w->SpeedButton1);
+    QCOMPARE(w->CodigoBusca, 0);
+    QCOMPARE(w->DBEdit1->text(), QString("2"));
+    QVERIFY(w->frame()->isEnabled());
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::cedenteObrigatoriosVazios()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroCedente();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "gama");
+    auto &cds = *w->ClientDataSet1;
+    QCOMPARE(cds.FieldByName("LIMITE_OPERACIONAL")->AsInteger(), 1);
+    QCOMPARE(cds.FieldByName("CODIGO_NATUREZA")->AsInteger(), 1);
+    QCOMPARE(cds.FieldByName("NECESSITA_LIBERACAO")->AsString(), QString("N"));
+    for (const char *f : {"LIMITE_OPERACIONAL", "CODIGO_NATUREZA", "NECESSITA_LIBERACAO", "SIMPLES"})
+        cds.FieldByName(f)->Clear();
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+                              "CODIGO_NATUREZA from CEDENTES"),
+             QStringList{"1|GAMA|N|N|1|1"});
+
+    // A new assignor stored by moving to another record can be written too.
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "delta");
+    clica(w->_sbtnAnterior);
+    QVERIFY(fecha(w));
+    QCOMPARE(tabela(amb.db(), "select CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+                              "CODIGO_NATUREZA from CEDENTES order by CODIGO"),
+             (QStringList{"1|GAMA|N|N|1|1", "2|DELTA|N|N|1|1"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::cedenteTaxasEJuros()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO CEDENTES (CODIGO, NOME, CGC, ADVALOREM, ISS, IOF, IOF_AD, DESP_OPE, DESP_SER, "
+                  "VLFLOAT, FATOR, TIPOCALCULO, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA) "
+                  "VALUES (1, 'ALFA', '12345678909', 1.5, 2, 0.0041, 0.38, 1234.5, 5, 2, 3.25, '1', 'S', 'N', 1, 1)");
+    auto *w = registers::AbreCadastroCedente();
+    QStringList taxas;
+    for (TDBEdit *e : {w->DBEdit10, w->DBEdit11, w->DBEdit12, w->DBEdit13, w->DBEdit14, w->DBEdit15, w->DBEdit16,
+                       w->DBEdit17})
+        taxas << e->text();
+    QCOMPARE(taxas, (QStringList{"1,50", "2,00", "1.234,50", "0,0041", "0,38", "5,00", "2,00", "3,25"}));
+    QCOMPARE(w->DBEdit9->EditText(), QString("123.456.789-09"));
+    QVERIFY(w->DBCheckBox1->isChecked());
+
+    // Rates are typed as numbers; the compound-interest box stores "1"/"0";
+    // names go in upper case.
+    clica(w->_sbtnAlterar);
+    clica(w->DBCheckBox1);
+    QVERIFY(!w->DBCheckBox1->isChecked());
+    substitui(w->DBEdit17, "2,75");
+    substitui(w->DBEdit2, "alfa e filhos");
+    QCOMPARE(w->DBEdit2->text(), QString("ALFA E FILHOS"));
+    clica(w->_sbtnSalvar);
+    QCOMPARE(w->DBEdit17->text(), QString("2,75"));
+    QCOMPARE(tabela(amb.db(), "select NOME, FATOR, TIPOCALCULO, SIMPLES from CEDENTES"),
+             QStringList{"ALFA E FILHOS|2.75|0|S"});
+    clica(w->_sbtnAlterar);
+    clica(w->DBCheckBox1);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(amb.db().value("select TIPOCALCULO from CEDENTES").toString(), QString("1"));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::cedenteDocumento_data()
+{
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("gravado");
+    QTest::newRow("cpf") << "12345678909" << "" << "123.456.789-09" << "12345678909";
+    QTest::newRow("cpf invalido") << "12345678900" << "CPF Inválido!" << "" << "12345678900";
+    QTest::newRow("cnpj") << "11222333000181" << "" << "11.222.333/0001-81" << "11222333000181";
+    QTest::newRow("cnpj invalido") << "11222333000182" << "CNPJ Inválido!" << "" << "11222333000182";
+    QTest::newRow("13 digitos conferidos como cnpj") << "1122233300018" << "CNPJ Inválido!" << "" << "1122233300018";
+    QTest::newRow("cpf digitado com pontuacao") << "123.456.789-09" << "" << "123.456.789-09" << "12345678909";
+}
+
+void TestCadastros::cedenteDocumento()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, gravado);
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroCedente();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "alfa");
+    digita(w->DBEdit9, digitado);
+    if (!mensagem.isEmpty())
+        dialogs.expect(mtCustom, mensagem);
+    clica(w->DBEdit8);
+    VERIFY_DIALOGS(dialogs);
+    if (mensagem.isEmpty()) {
+        QCOMPARE(foco(), w->DBEdit8);
+        QCOMPARE(w->DBEdit9->EditText(), mostrado);
+    } else {
+        QCOMPARE(foco(), w->DBEdit9);
+    }
+    // A failed check does not keep the record from being saved.
+    clica(w->_sbtnSalvar);
+    QCOMPARE(amb.db().value("select CGC from CEDENTES").toString(), gravado);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::cedenteModoCobranca_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QStringList>("rotulos");
+    QTest::newRow("compra") << "N"
+                            << QStringList{"ADVALOREM", "ISS", "DESP.OPERACIONAL", "IOF", "IOF.ADICIONAL",
+                                           "DESP.SERVIÇO", "FLOAT", "FATOR"};
+    QTest::newRow("cobranca") << "S"
+                              << QStringList{"Tx.Serviço", "ISS", "DESP.OPERACIONAL", "Float 1 (%)", "Float 2 (%)",
+                                             "DESP.SERVIÇO", "Tx Cobrança(%)", "TaCob"};
+}
+
+void TestCadastros::cedenteModoCobranca()
+{
+    QFETCH(QString, modo);
+    QFETCH(QStringList, rotulos);
+    Ambiente amb;
+    amb.parametro("cbSisCobranca", modo);
+    auto *w = registers::AbreCadastroCedente();
+    QStringList lidos;
+    for (TDBEdit *e : {w->DBEdit10, w->DBEdit11, w->DBEdit12, w->DBEdit13, w->DBEdit14, w->DBEdit15, w->DBEdit16,
+                       w->DBEdit17}) {
+        const QList<QLabel *> labels = w->findChildren<QLabel *>();
+        for (QLabel *l : labels)
+            if (l->buddy() == e)
+                lidos << l->text();
+    }
+    QCOMPARE(lidos, rotulos);
+}
+
+void TestCadastros::sacadoDuplicado()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, 'FULANO', '12345678909')");
+    auto *w = registers::AbreCadastroSacado();
+    clica(w->_sbtnIncluir);
+    QCOMPARE(foco(), w->DBEdit9);
+    digita(w->DBEdit9, "12345678909");
+    dialogs.expect(mtError, "Sacado FULANO já Cadastrado");
+    clica(w->DBEdit2);
+    QCOMPARE(foco(), w->DBEdit9);
+    // Saving leaves the edit first: the same refusal stops the save.
+    dialogs.expect(mtError, "Sacado FULANO já Cadastrado");
+    clica(w->_sbtnSalvar);
+    QCOMPARE(w->ClientDataSet1->State(), platform::dsInsert);
+    VERIFY_DIALOGS(dialogs);
+
+    // A document registered meanwhile by someone else is refused on save.
+    substitui(w->DBEdit9, "11222333000181");
+    digita(w->DBEdit2, "beltrano");
+    QCOMPARE(foco(), w->DBEdit2);
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (2, 'CICLANO', '11222333000181')");
+    dialogs.expect(mtError, "Sacado já Cadastrado");
+    clica(w->_sbtnSalvar);
+    QCOMPARE(w->ClientDataSet1->State(), platform::dsInsert);
+    // ... and when the window closes: it stays open, nothing is written.
+    dialogs.expect(mtError, "Sacado já Cadastrado");
+    QVERIFY(!fecha(w));
+    QCOMPARE(tabela(amb.db(), "select CODIGO, NOME, CGC from SACADOS order by CODIGO"),
+             (QStringList{"1|FULANO|12345678909", "2|CICLANO|11222333000181"}));
+    clica(w->_sbtnCancelar);
+    QVERIFY(fecha(w));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::sacadoConferenciaDoDocumento_data()
+{
+    QTest::addColumn<QString>("tipoEntrada");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("proposta cpf invalido") << "P" << "12345678900" << "CPF Inválido!" << "";
+    QTest::newRow("proposta cnpj invalido") << "P" << "11222333000182" << "CNPJ Inválido!" << "";
+    QTest::newRow("proposta cpf valido") << "P" << "12345678909" << "" << "123.456.789-09";
+    QTest::newRow("outra entrada aceita cpf invalido") << "1" << "12345678900" << "" << "123.456.789-00";
+    QTest::newRow("sem parametro aceita cnpj invalido") << "" << "11222333000182" << "" << "11.222.333/0001-82";
+    QTest::newRow("outro tamanho sem mascara") << "P" << "1234" << "" << "1234";
+}
+
+void TestCadastros::sacadoConferenciaDoDocumento()
+{
+    QFETCH(QString, tipoEntrada);
+    QFETCH(QString, digitado);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, mostrado);
+    Ambiente amb;
+    if (!tipoEntrada.isEmpty())
+        amb.parametro("TIP_ENT_TITULOS", tipoEntrada);
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroSacado();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit9, digitado);
+    if (!mensagem.isEmpty())
+        dialogs.expect(mtError, mensagem);
+    clica(w->DBEdit2);
+    VERIFY_DIALOGS(dialogs);
+    if (mensagem.isEmpty()) {
+        QCOMPARE(foco(), w->DBEdit2);
+        QCOMPARE(w->DBEdit9->EditText(), mostrado);
+        digita(w->DBEdit2, "fulano");
+        clica(w->_sbtnSalvar);
+        QCOMPARE(amb.db().value("select CGC from SACADOS").toString(), digitado);
+    } else {
+        QCOMPARE(foco(), w->DBEdit9);
+    }
+    VERIFY_DIALOGS(dialogs);
+}
+
+int main(int argc, char *argv[])
+{
+    platform::Application app(argc, argv);
+    TestCadastros test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_cadastros.moc"
