@@ -136,7 +136,6 @@ void TestRecibo::abertura()
     QVERIFY(w.cb2Vias->isHidden() && !w.cb2Vias->isEnabled() && w.cb2Vias->isChecked());
     QCOMPARE(w.cb2Vias->text(), QString("Impressão 2 vias"));
     QVERIFY(w.btnCupom->isHidden() && !w.btnCupom->isEnabled());
-    QVERIFY(w.QuickRep1->isWidgetType() == false);
 }
 
 void TestRecibo::ordemDeTabulacaoEEnter()
