@@ -1,6 +1,12 @@
 #include "app/principal.h"
 
 #include "core/parametros.h"
+#include "movements/baixa_titulos.h"
+#include "registers/edit_bancos.h"
+#include "registers/edit_cedente.h"
+#include "registers/edit_feriado.h"
+#include "registers/edit_pracas.h"
+#include "registers/edit_sacado.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
 #include "platform/data/dataset.h"
@@ -145,6 +151,7 @@ void T_frmPrincipal::CriaMenus()
     relatorio->addAction(Recibo1);
 
     Sair1 = Espelho(FileExit1, FileExit1->text(), "Sair1", this);
+    Sair1->setIcon(QIcon()); // the menu bar shows its caption
     menuBar()->addAction(Sair1);
 }
 
@@ -187,13 +194,7 @@ void T_frmPrincipal::CriaBarraFerramentas()
 // An action is enabled once the window it opens exists in this build.
 void T_frmPrincipal::AtualizaAcoes()
 {
-    ActionCedente->setEnabled(false);
-    ActionSacado->setEnabled(false);
-    ActionFeriado->setEnabled(false);
-    Pracas1->setEnabled(false);
-    Bancos1->setEnabled(false);
     ActionTitulos->setEnabled(false);
-    BaixaTitulos->setEnabled(false);
     Operacoes->setEnabled(false);
     RelatorioTitulos->setEnabled(false);
     Recibo1->setEnabled(false);
@@ -283,13 +284,40 @@ bool T_frmPrincipal::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void T_frmPrincipal::ActionCedenteExecute() {}
-void T_frmPrincipal::ActionSacadoExecute() {}
-void T_frmPrincipal::ActionFeriadoExecute() {}
-void T_frmPrincipal::Pracas1Click() {}
-void T_frmPrincipal::Bancos1Click() {}
-void T_frmPrincipal::ActionTitulosExecute() {}
-void T_frmPrincipal::BaixaTitulosExecute() {}
+void T_frmPrincipal::ActionCedenteExecute()
+{
+    registers::AbreCadastroCedente();
+}
+
+void T_frmPrincipal::ActionSacadoExecute()
+{
+    registers::AbreCadastroSacado();
+}
+
+void T_frmPrincipal::ActionFeriadoExecute()
+{
+    registers::AbreCadastroFeriado();
+}
+
+void T_frmPrincipal::Pracas1Click()
+{
+    registers::AbreCadastroPracas();
+}
+
+void T_frmPrincipal::Bancos1Click()
+{
+    registers::AbreCadastroBancos();
+}
+
+void T_frmPrincipal::ActionTitulosExecute()
+{
+}
+
+void T_frmPrincipal::BaixaTitulosExecute()
+{
+    movements::AbreBaixaTitulos();
+}
+
 void T_frmPrincipal::OperacoesExecute() {}
 void T_frmPrincipal::RelatorioTitulosExecute() {}
 void T_frmPrincipal::Recibo1Click() {}

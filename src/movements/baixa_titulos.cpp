@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mdi.h"
+#include "reports/recibo.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -551,9 +552,7 @@ void T_frmBaixaTitulos::AbreRecibo(const QString &pagador, double valor)
         ReciboHook(pagador, valor);
         return;
     }
-    // The receipt window is opened here once it exists.
-    Q_UNUSED(pagador);
-    Q_UNUSED(valor);
+    reports::AbreRecibo(pagador, valor);
 }
 
 // ---------------------------------------------------------------- opening

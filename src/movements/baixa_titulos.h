@@ -76,10 +76,11 @@ public:
     // The balance of every marked title.
     double SomarSelecionados();
 
-    // Shows the receipt of what was received from `pagador`.
+    // Shows the receipt (TfrmRecibo, modal) of what was received from
+    // `pagador`: the amount is TotalBaixa, signer and reference empty.
     void EmitirRecibo(const QString &pagador);
-    // Tests replace the receipt window with this: it receives the payer and
-    // the amount the receipt would show.
+    // Tests may replace the receipt window with this: it receives the payer
+    // and the amount the receipt would show.
     std::function<void(const QString &pagador, double valor)> ReciboHook;
 
     // ---- controls

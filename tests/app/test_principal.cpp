@@ -111,6 +111,30 @@ private slots:
         QCOMPARE(T_frmPrincipal::EscolheEntradaTitulos(), T_frmPrincipal::EntradaTitulos::PropostaTitulos);
     }
 
+    void actionsOpenNewWindowsEachTime()
+    {
+        TestDb db;
+        DefineConexao(db.connection());
+        ScriptedDialogs dialogs;
+        T_frmPrincipal principal;
+        principal.show();
+        principal.BaixaTitulos->trigger();
+        principal.BaixaTitulos->trigger();
+        principal.Cedente1->trigger();
+        principal.Sacado1->trigger();
+        principal.Feriado1->trigger();
+        principal.Pracas1->trigger();
+        principal.Bancos1->trigger();
+        QStringList names;
+        for (QMdiSubWindow *w : principal.mdiArea()->subWindowList())
+            names << w->widget()->metaObject()->className();
+        names.sort();
+        QCOMPARE(names, (QStringList{"T_frmBaixaTitulos", "T_frmBaixaTitulos", "T_frmEditBancos", "T_frmEditCedente",
+                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado"}));
+        principal.mdiArea()->closeAllSubWindows();
+        VERIFY_DIALOGS(dialogs);
+    }
+
     void exitQuestion()
     {
         T_frmPrincipal principal;

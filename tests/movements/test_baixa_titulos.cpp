@@ -5,6 +5,7 @@
 #include "janela.h"
 
 #include "controls/calc_edit.h"
+#include "controls/currency_edit.h"
 #include "controls/date_edit.h"
 #include "core/utils.h"
 #include "movements/baixa_titulos.h"
@@ -17,11 +18,13 @@
 #include "platform/ui/mdi.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "reports/recibo.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -115,6 +118,7 @@ private slots:
     void excluirBaixa_data();
     void excluirBaixa();
     void abertaPelaJanelaPrincipal();
+    void reciboAbertoAposBaixa();
 };
 
 void TestBaixaTitulos::init()
@@ -693,6 +697,45 @@ void TestBaixaTitulos::abertaPelaJanelaPrincipal()
     QVERIFY(guarda.isNull());
     QCOMPARE(area.subWindowList().size(), 1);
     platform::SetMdiArea(nullptr);
+}
+
+void TestBaixaTitulos::reciboAbertoAposBaixa()
+{
+    Carteira c;
+    c.titulo(1, hoje(10), 1000.25);
+    c.titulo(2, hoje(12), 234.32, 2);
+    ScriptedDialogs dialogs;
+    T_frmBaixaTitulos w; // the receipt window itself, not a test hook
+    w.show();
+    QApplication::setActiveWindow(&w);
+    clica(w.SpeedButton1);
+    const int colunaBaixa = w.GridModel->columnOfField("BAIXA");
+    clicaCelula(w.DBGrid1, 0, colunaBaixa);
+    clicaCelula(w.DBGrid1, 1, colunaBaixa);
+
+    QPointer<TfrmRecibo> recibo;
+    int mostrados = 0;
+    {
+        platform::ScopedShownHook hook([&](QWidget *janela) {
+            ++mostrados;
+            recibo = qobject_cast<TfrmRecibo *>(janela);
+            QVERIFY(recibo);
+            QVERIFY(recibo->IsModal());
+            QCOMPARE(recibo->Edit1->text(), Carteira::cedenteAlfa());
+            QCOMPARE(recibo->edit2->Value(), 1234.57);
+            QCOMPARE(recibo->Edit7->text(), QString("1.234,57"));
+            QCOMPARE(recibo->Label12->text(), reports::ValorPorExtenso(1234.57));
+            QCOMPARE(recibo->Edit10->text(), QString());
+            QCOMPARE(recibo->Label6->text(), QString());
+            QCOMPARE(recibo->Memo1->toPlainText(), QString());
+            clica(recibo->Botao_Fechar);
+        });
+        clica(w.SpeedButton2);
+    }
+    QCOMPARE(mostrados, 1);
+    QVERIFY(recibo.isNull()); // freed once closed
+    QCOMPARE(c.linha(1)["STATUS"].toString(), QString("L"));
+    VERIFY_DIALOGS(dialogs);
 }
 
 int main(int argc, char *argv[])

@@ -1,0 +1,970 @@
+#include "platform/report/report.h"
+
+#include "platform/report/dataset_source.h"
+#include "platform/report/report_preview.h"
+#include "platform/text/error.h"
+#include "platform/text/format.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr qreal Epsilon = 0.001; // mm
+
+// Text is measured at a fine resolution so that widths do not suffer from
+// screen hinting; the result is converted to millimetres.
+constexpr int MeasureDpi = 1200;
+
+const QImage &MeasureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(MeasureDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+qreal TextWidthMm(const QFont &font, const QString &text)
+{
+    const QFontMetricsF metrics(font, &MeasureDevice());
+    return metrics.horizontalAdvance(text) * 25.4 / MeasureDpi;
+}
+
+qreal LineHeightMm(const QFont &font)
+{
+    const QFontMetricsF metrics(font, &MeasureDevice());
+    return metrics.lineSpacing() * 25.4 / MeasureDpi;
+}
+
+// The lines of a text: its own line breaks (a trailing one ends the last line
+// rather than adding an empty one), each broken at blanks to fit the width
+// when wrapping; a word wider than the width is broken between letters.
+QStringList WrapText(const QString &text, const QFont &font, qreal width, bool wrap)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList paragraphs = normal.split(u'\n');
+    if (paragraphs.size() > 1 && paragraphs.last().isEmpty())
+        paragraphs.removeLast();
+    if (!wrap || width <= 0)
+        return paragraphs;
+
+    QStringList lines;
+    for (const QString &paragraph : paragraphs) {
+        if (TextWidthMm(font, paragraph) <= width + Epsilon) {
+            lines.append(paragraph);
+            continue;
+        }
+        // Splitting at single blanks keeps runs of blanks as empty words.
+        const QStringList words = paragraph.split(u' ');
+        QString current;
+        bool started = false;
+        bool afterBreak = false;
+        auto flush = [&] {
+            qsizetype end = current.size();
+            while (end > 0 && current.at(end - 1) == u' ')
+                --end;
+            lines.append(current.left(end));
+            current.clear();
+            started = false;
+            afterBreak = true;
+        };
+        for (const QString &word : words) {
+            if (!started) {
+                if (afterBreak && word.isEmpty())
+                    continue; // blanks at a break are not carried over
+                current = word;
+                started = true;
+            } else if (const QString candidate = current + u' ' + word;
+                       TextWidthMm(font, candidate) <= width + Epsilon) {
+                current = candidate;
+            } else {
+                flush();
+                if (word.isEmpty())
+                    continue;
+                current = word;
+                started = true;
+            }
+            // A word that alone exceeds the width is broken between letters.
+            while (current.size() > 1 && TextWidthMm(font, current) > width + Epsilon) {
+                qsizetype fit = 1;
+                while (fit < current.size() && TextWidthMm(font, current.left(fit + 1)) <= width + Epsilon)
+                    ++fit;
+                const QString rest = current.mid(fit);
+                current = current.left(fit);
+                flush();
+                current = rest;
+                started = true;
+            }
+        }
+        if (started)
+            flush();
+    }
+    return lines;
+}
+
+QString ExpandFieldSlots(const QString &line, const ReportRow &row)
+{
+    static const QRegularExpression slot(QStringLiteral("\\{([^{}]*)\\}"));
+    QString result;
+    qsizetype last = 0;
+    auto it = slot.globalMatch(line);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += line.mid(last, match.capturedStart() - last);
+        result += row.displayText(match.captured(1).trimmed());
+        last = match.capturedEnd();
+    }
+    result += line.mid(last);
+    return result;
+}
+
+bool IsNumeric(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class EmptyRow : public ReportRow {
+public:
+    QVariant value(const QString &) const override { return QVariant(); }
+};
+
+// A copy of one row, kept so a group footer prints the group that ended
+// while the source already stands on the next group's first row.
+class RowCopy : public ReportRow {
+public:
+    void capture(const ReportSource &source)
+    {
+        m_fields.clear();
+        for (const QString &name : source.fieldNames())
+            m_fields.insert(name.toUpper(), Field{source.value(name), source.displayText(name), source.isNull(name)});
+    }
+    QVariant value(const QString &fieldName) const override { return field(fieldName).value; }
+    bool isNull(const QString &fieldName) const override { return field(fieldName).null; }
+    QString displayText(const QString &fieldName) const override { return field(fieldName).text; }
+
+private:
+    struct Field {
+        QVariant value;
+        QString text;
+        bool null = true;
+    };
+    const Field &field(const QString &fieldName) const
+    {
+        auto it = m_fields.constFind(fieldName.toUpper());
+        if (it == m_fields.cend())
+            throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
+        return *it;
+    }
+    QHash<QString, Field> m_fields;
+};
+
+const EmptyRow &NoRow()
+{
+    static const EmptyRow row;
+    return row;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- elements
+
+ReportElement::ReportElement(ReportBand *band, const QString &name) : QObject(band)
+{
+    setObjectName(name);
+}
+
+ReportBand *ReportElement::band() const
+{
+    return static_cast<ReportBand *>(parent());
+}
+
+Report *ReportElement::report() const
+{
+    return band()->report();
+}
+
+void ReportElement::setGeometry(qreal left, qreal top, qreal width, qreal height)
+{
+    m_geometry = QRectF(left, top, width, height);
+}
+
+QFont ReportElement::font() const
+{
+    QFont font = m_font.resolve(report()->font());
+    font.setResolveMask(QFont::AllPropertiesResolved); // complete: nothing left to a device's default
+    return font;
+}
+
+ReportLabel::ReportLabel(ReportBand *band, const QString &name, const QString &caption)
+    : ReportElement(band, name), m_caption(caption)
+{
+}
+
+ReportMemo::ReportMemo(ReportBand *band, const QString &name, const QStringList &lines)
+    : ReportElement(band, name), m_lines(lines)
+{
+}
+
+ReportFieldText::ReportFieldText(ReportBand *band, const QString &name, const QString &fieldName,
+                                 const QString &mask)
+    : ReportElement(band, name), m_fieldName(fieldName), m_mask(mask)
+{
+}
+
+ReportFieldMemo::ReportFieldMemo(ReportBand *band, const QString &name, const QString &fieldName)
+    : ReportElement(band, name), m_fieldName(fieldName)
+{
+}
+
+ReportAggregate::ReportAggregate(ReportBand *band, const QString &name) : ReportElement(band, name) {}
+
+ReportAggregate::Term ReportAggregate::field(const QString &fieldName)
+{
+    return [fieldName](const ReportRow &row) {
+        const QVariant value = row.value(fieldName);
+        return value.isNull() ? 0.0 : value.toDouble();
+    };
+}
+
+ReportAggregate::Term ReportAggregate::product(const QString &firstField, const QString &secondField)
+{
+    return [first = field(firstField), second = field(secondField)](const ReportRow &row) {
+        return first(row) * second(row);
+    };
+}
+
+void ReportAggregate::setCount()
+{
+    m_kind = Kind::Count;
+    m_numerator = nullptr;
+    m_denominator = nullptr;
+}
+
+void ReportAggregate::setSum(Term term)
+{
+    m_kind = Kind::Sum;
+    m_numerator = std::move(term);
+    m_denominator = nullptr;
+}
+
+void ReportAggregate::setRatio(Term numerator, Term denominator)
+{
+    m_kind = Kind::Ratio;
+    m_numerator = std::move(numerator);
+    m_denominator = std::move(denominator);
+}
+
+double ReportAggregate::value() const
+{
+    switch (m_kind) {
+    case Kind::Count:
+        return double(m_count);
+    case Kind::Sum:
+        return m_sum;
+    case Kind::Ratio:
+        return m_divisor == 0 ? 0.0 : m_sum / m_divisor;
+    }
+    return 0;
+}
+
+QString ReportAggregate::text() const
+{
+    if (!m_mask.isEmpty())
+        return FormatFloat(m_mask, value());
+    if (m_kind == Kind::Count)
+        return IntToStr(m_count);
+    return FloatToStr(value());
+}
+
+void ReportAggregate::reset()
+{
+    m_count = 0;
+    m_sum = 0;
+    m_divisor = 0;
+}
+
+void ReportAggregate::accumulate(const ReportRow &row)
+{
+    ++m_count;
+    if (m_numerator)
+        m_sum += m_numerator(row);
+    if (m_denominator)
+        m_divisor += m_denominator(row);
+}
+
+ReportSystemData::ReportSystemData(ReportBand *band, const QString &name, Kind kind, const QString &text)
+    : ReportElement(band, name), m_kind(kind), m_text(text)
+{
+}
+
+ReportRule::ReportRule(ReportBand *band, const QString &name, const QLineF &line, Style style)
+    : ReportElement(band, name), m_line(line), m_style(style)
+{
+}
+
+// ------------------------------------------------------------------- bands
+
+ReportBand::ReportBand(Report *report, BandType type, const QString &name, qreal height)
+    : QObject(report), m_report(report), m_type(type), m_height(height)
+{
+    setObjectName(name);
+}
+
+void ReportBand::setFooterBand(ReportBand *footer)
+{
+    if (footer && footer->type() != BandType::GroupFooter)
+        throw Error(QStringLiteral("Band '%1' is not a group footer").arg(footer->objectName()));
+    m_footer = footer;
+}
+
+ReportBand *ReportBand::addChildBand(const QString &name, qreal height)
+{
+    auto *child = new ReportBand(m_report, BandType::Child, name, height);
+    child->m_parent = this;
+    m_children.append(child);
+    m_report->m_bands.append(child);
+    return child;
+}
+
+QList<ReportElement *> ReportBand::elements() const
+{
+    return findChildren<ReportElement *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ReportLabel *ReportBand::addLabel(const QString &name, const QRectF &rect, const QString &caption,
+                                  Qt::Alignment alignment)
+{
+    auto *label = new ReportLabel(this, name, caption);
+    label->setGeometry(rect);
+    label->setAlignment(alignment);
+    return label;
+}
+
+ReportMemo *ReportBand::addMemo(const QString &name, const QRectF &rect, const QStringList &lines)
+{
+    auto *memo = new ReportMemo(this, name, lines);
+    memo->setGeometry(rect);
+    return memo;
+}
+
+ReportFieldText *ReportBand::addField(const QString &name, const QRectF &rect, const QString &fieldName,
+                                      const QString &mask, Qt::Alignment alignment)
+{
+    auto *text = new ReportFieldText(this, name, fieldName, mask);
+    text->setGeometry(rect);
+    text->setAlignment(alignment);
+    return text;
+}
+
+ReportFieldMemo *ReportBand::addFieldMemo(const QString &name, const QRectF &rect, const QString &fieldName)
+{
+    auto *memo = new ReportFieldMemo(this, name, fieldName);
+    memo->setGeometry(rect);
+    return memo;
+}
+
+ReportAggregate *ReportBand::addCount(const QString &name, const QRectF &rect, Qt::Alignment alignment)
+{
+    auto *aggregate = new ReportAggregate(this, name);
+    aggregate->setGeometry(rect);
+    aggregate->setAlignment(alignment);
+    return aggregate;
+}
+
+ReportAggregate *ReportBand::addSum(const QString &name, const QRectF &rect, const QString &fieldName,
+                                    const QString &mask, Qt::Alignment alignment)
+{
+    ReportAggregate *aggregate = addCount(name, rect, alignment);
+    aggregate->setSum(fieldName);
+    aggregate->setMask(mask);
+    return aggregate;
+}
+
+ReportAggregate *ReportBand::addRatio(const QString &name, const QRectF &rect, ReportAggregate::Term numerator,
+                                      ReportAggregate::Term denominator, const QString &mask,
+                                      Qt::Alignment alignment)
+{
+    ReportAggregate *aggregate = addCount(name, rect, alignment);
+    aggregate->setRatio(std::move(numerator), std::move(denominator));
+    aggregate->setMask(mask);
+    return aggregate;
+}
+
+ReportSystemData *ReportBand::addSystemData(const QString &name, const QRectF &rect, ReportSystemData::Kind kind,
+                                            const QString &text, Qt::Alignment alignment)
+{
+    auto *data = new ReportSystemData(this, name, kind, text);
+    data->setGeometry(rect);
+    data->setAlignment(alignment);
+    return data;
+}
+
+ReportRule *ReportBand::addRule(const QString &name, const QLineF &line, ReportRule::Style style)
+{
+    return new ReportRule(this, name, line, style);
+}
+
+// ------------------------------------------------------------------ engine
+
+// Lays one printing of a report out into pages.
+class ReportEngine {
+public:
+    explicit ReportEngine(Report &report) : m_report(report) {}
+    ReportDocument run();
+
+private:
+    struct Item {
+        ReportElement *element = nullptr;
+        bool isLine = false;
+        QRectF rect; // band-relative mm
+        QStringList lines;
+        qreal lineHeight = 0;
+        QFont font;
+        bool pageNumber = false; // text completed with the page it lands on
+        QLineF line;
+
+        qreal top() const { return isLine ? std::min(line.y1(), line.y2()) : rect.top(); }
+        qreal bottom() const { return isLine ? std::max(line.y1(), line.y2()) : rect.bottom(); }
+        void moveTop(qreal top)
+        {
+            if (isLine)
+                line.translate(0, top - this->top());
+            else
+                rect.moveTop(top);
+        }
+    };
+    struct Layout {
+        ReportBand *band = nullptr;
+        qreal height = 0;
+        QList<Item> items;
+    };
+
+    void startPage();
+    void endPage(bool last);
+    void newPage();
+    void printBand(ReportBand *band);
+    Layout layout(ReportBand *band);
+    QString textOf(ReportElement *element) const;
+    void place(const Layout &layout);
+    void placeSplit(const Layout &layout);
+    void output(const Item &item, ReportBand *band, qreal dy);
+    void printFooters(int fromLevel);
+
+    Report &m_report;
+    ReportDocument m_document;
+    QList<ReportAggregate *> m_aggregates;
+    QList<ReportBand *> m_groups;
+    QDateTime m_stamp;
+    ReportPage *m_page = nullptr;
+    qreal m_y = 0;
+    qreal m_bodyTop = 0;
+    qreal m_bodyBottom = 0;
+    bool m_inPageFrame = false; // placing page header, title, column header or footer
+    bool m_pageHasBody = false;
+    const ReportRow *m_row = &NoRow();
+};
+
+ReportDocument ReportEngine::run()
+{
+    InstallReportFontSubstitutions();
+    m_document.title = m_report.reportTitle();
+    m_stamp = m_report.m_printDateTime.isValid() ? m_report.m_printDateTime : QDateTime::currentDateTime();
+    m_aggregates = m_report.findChildren<ReportAggregate *>();
+    for (ReportAggregate *aggregate : m_aggregates)
+        aggregate->reset();
+    for (ReportBand *band : m_report.m_bands) {
+        if (band->type() == BandType::GroupHeader)
+            m_groups.append(band);
+    }
+
+    ReportSource *source = m_report.m_source;
+    m_report.m_pageNumber = 0;
+    m_report.m_row = source ? static_cast<const ReportRow *>(source) : &NoRow();
+    m_row = m_report.m_row;
+    if (source)
+        source->first();
+    if (m_report.m_beforePrint)
+        m_report.m_beforePrint();
+    if (source)
+        source->first(); // the start hook may have moved it
+    const bool empty = !source || source->eof();
+    if (empty && !m_report.m_printIfEmpty)
+        return m_document;
+
+    startPage();
+
+    bool keepCopy = false;
+    for (ReportBand *group : m_groups)
+        keepCopy = keepCopy || group->footerBand();
+    RowCopy lastRow;
+    QList<QVariant> keys(m_groups.size());
+    bool firstRow = true;
+    while (source && !source->eof()) {
+        int breakLevel = firstRow ? 0 : -1;
+        for (int i = 0; !firstRow && i < m_groups.size(); ++i) {
+            if (source->value(m_groups.at(i)->groupField()) != keys.at(i)) {
+                breakLevel = i;
+                break;
+            }
+        }
+        if (breakLevel >= 0) {
+            if (!firstRow) {
+                m_row = &lastRow;
+                m_report.m_row = m_row;
+                printFooters(breakLevel);
+                m_row = source;
+                m_report.m_row = m_row;
+            }
+            for (int i = breakLevel; i < m_groups.size(); ++i) {
+                keys[i] = source->value(m_groups.at(i)->groupField());
+                printBand(m_groups.at(i));
+            }
+        }
+        for (ReportAggregate *aggregate : m_aggregates)
+            aggregate->accumulate(*source);
+        printBand(m_report.uniqueBand(BandType::Detail));
+        if (keepCopy)
+            lastRow.capture(*source);
+        firstRow = false;
+        source->next();
+    }
+    if (!firstRow)
+        printFooters(0);
+    printBand(m_report.uniqueBand(BandType::Summary));
+    endPage(true);
+    return m_document;
+}
+
+void ReportEngine::printFooters(int fromLevel)
+{
+    for (int i = int(m_groups.size()) - 1; i >= fromLevel; --i)
+        printBand(m_groups.at(i)->footerBand());
+}
+
+void ReportEngine::startPage()
+{
+    ReportPage page;
+    page.number = ++m_report.m_pageNumber;
+    page.size = m_report.pageSize();
+    m_document.pages.append(page);
+    m_page = &m_document.pages.last();
+
+    const QMarginsF margins = m_report.margins();
+    m_y = margins.top();
+    m_bodyBottom = page.size.height() - margins.bottom();
+    if (ReportBand *footer = m_report.uniqueBand(BandType::PageFooter); footer && footer->isEnabled())
+        m_bodyBottom -= footer->height();
+    m_pageHasBody = false;
+
+    m_inPageFrame = true;
+    if (page.number > 1 || m_report.firstPageHeader())
+        printBand(m_report.uniqueBand(BandType::PageHeader));
+    if (page.number == 1)
+        printBand(m_report.uniqueBand(BandType::Title));
+    printBand(m_report.uniqueBand(BandType::ColumnHeader));
+    m_inPageFrame = false;
+    m_bodyTop = m_y;
+}
+
+void ReportEngine::endPage(bool last)
+{
+    ReportBand *footer = m_report.uniqueBand(BandType::PageFooter);
+    if (!footer || (last && !m_report.lastPageFooter()))
+        return;
+    m_inPageFrame = true;
+    m_y = m_page->size.height() - m_report.margins().bottom() - footer->height();
+    printBand(footer);
+    m_inPageFrame = false;
+}
+
+void ReportEngine::newPage()
+{
+    endPage(false);
+    startPage();
+}
+
+void ReportEngine::printBand(ReportBand *band)
+{
+    if (!band)
+        return;
+    bool print = band->isEnabled();
+    if (print && band->m_beforePrint)
+        band->m_beforePrint(band, print);
+    if (print)
+        place(layout(band));
+    for (ReportAggregate *aggregate : m_aggregates) {
+        if (aggregate->band() == band && aggregate->resetAfterPrint())
+            aggregate->reset();
+    }
+    if (print) {
+        for (ReportBand *child : band->m_children)
+            printBand(child);
+    }
+}
+
+QString ReportEngine::textOf(ReportElement *element) const
+{
+    const ReportRow &row = *m_row;
+    if (auto *label = qobject_cast<ReportLabel *>(element))
+        return label->caption();
+    if (auto *memo = qobject_cast<ReportMemo *>(element)) {
+        QStringList lines = memo->lines();
+        if (memo->expandFields()) {
+            for (QString &line : lines)
+                line = ExpandFieldSlots(line, row);
+        }
+        return lines.join(u'\n');
+    }
+    if (auto *field = qobject_cast<ReportFieldText *>(element)) {
+        if (row.isNull(field->fieldName()))
+            return QString();
+        if (field->mask().isEmpty())
+            return row.displayText(field->fieldName());
+        const QVariant value = row.value(field->fieldName());
+        if (value.typeId() == QMetaType::QDate)
+            return FormatDateTime(field->mask(), value.toDate());
+        if (value.typeId() == QMetaType::QDateTime)
+            return FormatDateTime(field->mask(), value.toDateTime());
+        if (IsNumeric(value))
+            return FormatFloat(field->mask(), value.toDouble());
+        return row.displayText(field->fieldName());
+    }
+    if (auto *memo = qobject_cast<ReportFieldMemo *>(element))
+        return row.value(memo->fieldName()).toString();
+    if (auto *aggregate = qobject_cast<ReportAggregate *>(element))
+        return aggregate->text();
+    if (auto *data = qobject_cast<ReportSystemData *>(element)) {
+        switch (data->kind()) {
+        case ReportSystemData::Kind::DateTime:
+            return data->text() + DateTimeToStr(m_stamp);
+        case ReportSystemData::Kind::Date:
+            return data->text() + DateToStr(m_stamp.date());
+        case ReportSystemData::Kind::Time:
+            return data->text() + FormatDateTime(QStringLiteral("hh:nn:ss"), m_stamp);
+        case ReportSystemData::Kind::PageNumber:
+            return data->text(); // the number is added where the band lands
+        }
+    }
+    return QString();
+}
+
+ReportEngine::Layout ReportEngine::layout(ReportBand *band)
+{
+    Layout result;
+    result.band = band;
+    result.height = band->height();
+    for (ReportElement *element : band->elements()) {
+        if (!element->isEnabled())
+            continue;
+        Item item;
+        item.element = element;
+        if (auto *rule = qobject_cast<ReportRule *>(element)) {
+            item.isLine = true;
+            item.line = rule->line();
+        } else {
+            item.font = element->font();
+            item.lineHeight = LineHeightMm(item.font);
+            item.rect = element->geometry();
+            bool multiLine = false;
+            bool wrap = false;
+            if (auto *label = qobject_cast<ReportLabel *>(element)) {
+                multiLine = label->wordWrap();
+                wrap = label->wordWrap();
+            } else if (auto *memo = qobject_cast<ReportMemo *>(element)) {
+                multiLine = true;
+                wrap = memo->wordWrap();
+            } else if (auto *memo = qobject_cast<ReportFieldMemo *>(element)) {
+                multiLine = true;
+                wrap = memo->wordWrap();
+            }
+            auto *data = qobject_cast<ReportSystemData *>(element);
+            item.pageNumber = data && data->kind() == ReportSystemData::Kind::PageNumber;
+            const QString text = textOf(element);
+            if (multiLine) {
+                item.lines = WrapText(text, item.font, item.rect.width(), wrap);
+                if (item.lines.isEmpty())
+                    item.lines.append(QString());
+                if (item.rect.height() > 0 && !band->stretch()) {
+                    // A fixed-height memo shows the lines that fit in it.
+                    const int fit = std::max(1, int(std::floor(item.rect.height() / item.lineHeight + Epsilon)));
+                    if (item.lines.size() > fit)
+                        item.lines = item.lines.mid(0, fit);
+                } else {
+                    item.rect.setHeight(std::max(item.rect.height(), item.lines.size() * item.lineHeight));
+                }
+            } else {
+                item.lines = QStringList{text};
+                if (item.rect.height() <= 0)
+                    item.rect.setHeight(item.lineHeight);
+            }
+            if (item.rect.width() <= 0) {
+                qreal width = 0;
+                for (const QString &line : item.lines)
+                    width = std::max(width, TextWidthMm(item.font, line));
+                if (item.pageNumber)
+                    width += TextWidthMm(item.font, QStringLiteral("9999"));
+                item.rect.setWidth(width);
+            }
+            if (band->stretch())
+                result.height = std::max(result.height, item.rect.bottom());
+        }
+        result.items.append(item);
+    }
+    return result;
+}
+
+void ReportEngine::place(const Layout &layout)
+{
+    const bool frame = m_inPageFrame || layout.band->type() == BandType::PageFooter;
+    if (!frame && m_y + layout.height > m_bodyBottom + Epsilon) {
+        // A band no page can hold is split from where it stands; any other
+        // band goes whole to the next page.
+        if (m_pageHasBody && layout.height <= m_bodyBottom - m_bodyTop + Epsilon)
+            newPage();
+        if (m_y + layout.height > m_bodyBottom + Epsilon) {
+            placeSplit(layout);
+            return;
+        }
+    }
+    for (const Item &item : layout.items)
+        output(item, layout.band, m_y);
+    m_y += layout.height;
+    if (!frame)
+        m_pageHasBody = true;
+}
+
+// A band taller than the page: what fits goes on this page, memo lines
+// continue at the top of the next page's body, and so on.
+void ReportEngine::placeSplit(const Layout &layout)
+{
+    QList<Item> pending = layout.items;
+    qreal offset = 0; // the band coordinate printed at m_y
+    for (;;) {
+        const qreal cut = offset + (m_bodyBottom - m_y);
+        const qreal dy = m_y - offset;
+        const bool fresh = !m_pageHasBody;
+        QList<Item> rest;
+        for (Item item : pending) {
+            if (item.bottom() <= cut + Epsilon) {
+                output(item, layout.band, dy);
+                m_pageHasBody = true;
+            } else if (item.top() >= cut - Epsilon) {
+                rest.append(item);
+            } else if (!item.isLine && item.lines.size() > 1) {
+                int fit = int(std::floor((cut - item.top()) / item.lineHeight + Epsilon));
+                if (fit < 1 && fresh && item.top() <= offset + Epsilon)
+                    fit = 1; // not even one line fits an empty page: print it anyway
+                if (fit >= 1) {
+                    Item head = item;
+                    head.lines = item.lines.mid(0, fit);
+                    head.rect.setHeight(fit * item.lineHeight);
+                    output(head, layout.band, dy);
+                    m_pageHasBody = true;
+                    item.lines = item.lines.mid(fit);
+                    item.rect.setHeight(item.lines.size() * item.lineHeight);
+                    if (item.lines.isEmpty())
+                        continue;
+                }
+                item.moveTop(std::max(cut, item.top()));
+                rest.append(item);
+            } else if (fresh && item.top() <= offset + Epsilon) {
+                output(item, layout.band, dy); // taller than a page: printed anyway
+                m_pageHasBody = true;
+            } else {
+                item.moveTop(cut);
+                rest.append(item);
+            }
+        }
+        if (rest.isEmpty()) {
+            m_y += std::max<qreal>(0, layout.height - offset);
+            qreal lowest = 0;
+            for (const Item &item : pending)
+                lowest = std::max(lowest, item.bottom());
+            m_y = std::max(m_y, dy + lowest);
+            return;
+        }
+        pending = rest;
+        newPage();
+        offset = cut;
+    }
+}
+
+void ReportEngine::output(const Item &item, ReportBand *band, qreal dy)
+{
+    const int pageNumber = m_page->number;
+    if (!item.element->printsOnPage(pageNumber))
+        return;
+    const qreal dx = m_report.margins().left();
+    if (item.isLine) {
+        auto *rule = static_cast<ReportRule *>(item.element);
+        ReportLineItem line;
+        line.name = rule->objectName();
+        line.band = band->objectName();
+        line.line = item.line.translated(dx, dy);
+        line.width = rule->width();
+        line.style = rule->style() == ReportRule::Style::Dotted ? Qt::DotLine : Qt::SolidLine;
+        m_page->lines.append(line);
+        return;
+    }
+    ReportTextItem text;
+    text.name = item.element->objectName();
+    text.band = band->objectName();
+    text.lines = item.lines;
+    if (item.pageNumber)
+        text.lines.last() += IntToStr(pageNumber);
+    text.rect = item.rect.translated(dx, dy);
+    text.font = item.font;
+    text.alignment = item.element->alignment();
+    text.lineHeight = item.lineHeight;
+    m_page->texts.append(text);
+}
+
+// ------------------------------------------------------------------ report
+
+Report::Report(QObject *parent) : QObject(parent), m_font(QStringLiteral("Arial"), 10) {}
+
+Report::~Report() = default;
+
+QSizeF Report::pageSize() const
+{
+    return m_orientation == QPageLayout::Landscape ? QSizeF(297, 210) : QSizeF(210, 297);
+}
+
+QString Report::reportTitle() const
+{
+    return m_title.isEmpty() ? objectName() : m_title;
+}
+
+ReportBand *Report::addBand(BandType type, const QString &name, qreal height)
+{
+    if (type == BandType::Child)
+        throw Error(QStringLiteral("Child band '%1' needs a parent band (use addChildBand)").arg(name));
+    if (type != BandType::GroupHeader && type != BandType::GroupFooter && uniqueBand(type))
+        throw Error(QStringLiteral("Report '%1' already has a band of the kind of '%2'").arg(objectName(), name));
+    auto *band = new ReportBand(this, type, name, height);
+    m_bands.append(band);
+    return band;
+}
+
+ReportBand *Report::uniqueBand(BandType type) const
+{
+    for (ReportBand *band : m_bands) {
+        if (band->type() == type)
+            return band;
+    }
+    return nullptr;
+}
+
+ReportBand *Report::band(const QString &name) const
+{
+    for (ReportBand *band : m_bands) {
+        if (band->objectName() == name)
+            return band;
+    }
+    return nullptr;
+}
+
+ReportElement *Report::element(const QString &name) const
+{
+    return findChild<ReportElement *>(name);
+}
+
+void Report::setSource(ReportSource *source)
+{
+    if (source != m_ownedSource.get())
+        m_ownedSource.reset();
+    m_source = source;
+}
+
+void Report::setDataSet(DataSet *dataSet)
+{
+    m_ownedSource.reset(dataSet ? new DataSetReportSource(dataSet) : nullptr);
+    m_source = m_ownedSource.get();
+}
+
+DataSet *Report::dataSet() const
+{
+    auto *adapter = dynamic_cast<DataSetReportSource *>(m_source);
+    return adapter ? adapter->dataSet() : nullptr;
+}
+
+const ReportRow &Report::row() const
+{
+    if (m_row)
+        return *m_row;
+    if (m_source)
+        return *m_source;
+    return NoRow();
+}
+
+ReportDocument Report::render()
+{
+    ReportEngine engine(*this);
+    struct RowReset {
+        Report *report;
+        ~RowReset() { report->m_row = nullptr; }
+    } rowReset{this};
+    return engine.run();
+}
+
+void Report::preview(QWidget *parent)
+{
+    PreviewReport(render(), parent);
+}
+
+void Report::print(QPrinter *printer)
+{
+    const ReportDocument document = render();
+    SetupReportDevice(document, printer);
+    PaintReport(document, printer);
+}
+
+void Report::exportPdf(const QString &fileName)
+{
+    WriteReportPdf(render(), fileName);
+}
+
+void InstallReportFontSubstitutions()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    const struct {
+        const char *family;
+        const char *replacement;
+    } pairs[] = {{"Arial", "Liberation Sans"},
+                 {"Courier New", "Liberation Mono"},
+                 {"Times New Roman", "Liberation Serif"}};
+    for (const auto &pair : pairs) {
+        const QString family = QString::fromLatin1(pair.family);
+        if (!QFontDatabase::hasFamily(family))
+            QFont::insertSubstitution(family, QString::fromLatin1(pair.replacement));
+    }
+}
+
+} // namespace platform
