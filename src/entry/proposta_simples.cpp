@@ -16,6 +16,7 @@
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/radio_group.h"
+#include "registers/bus_ced.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -159,12 +160,6 @@ QString TextoInsercao(const QStringList &valores)
         sql += valores[i] + (i + 1 < valores.size() ? QStringLiteral(", ") : QStringLiteral(" "));
     sql += QStringLiteral("  )               ");
     return sql;
-}
-
-TfPropostaSimples::CriaBuscaCedente &fabricaBuscaCedente()
-{
-    static TfPropostaSimples::CriaBuscaCedente factory;
-    return factory;
 }
 
 } // namespace
@@ -520,21 +515,12 @@ void TfPropostaSimples::aplicaModoCobranca()
 // ---------------------------------------------------------------------------
 // The assignor
 
-void TfPropostaSimples::SetCriaBuscaCedente(CriaBuscaCedente factory)
-{
-    fabricaBuscaCedente() = std::move(factory);
-}
-
 void TfPropostaSimples::SelecionaCedente()
 {
-    if (IsWaiting() || !fabricaBuscaCedente())
+    if (IsWaiting())
         return;
-    platform::Form *busca = fabricaBuscaCedente()();
-    if (!busca)
-        return;
-    busca->SetCaller(this, core::TagEntradaTitulos);
     m_cedenteRecebido = false;
-    WaitForChild(busca);
+    registers::BuscaCedente(this, core::TagEntradaTitulos);
     // A search closed without a choice leaves the proposal as it was.
     if (!m_cedenteRecebido || CodigoCedente == 0)
         return;

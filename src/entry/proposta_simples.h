@@ -178,11 +178,6 @@ public:
     // Closing with titles in the list asks "Deseja salvar proposta?".
     void FormCloseQuery(bool &canClose) override;
 
-    // How the assignor search window is made (the search of the registers;
-    // tests may put a stand-in). Returns the child, not yet shown.
-    using CriaBuscaCedente = std::function<platform::Form *()>;
-    static void SetCriaBuscaCedente(CriaBuscaCedente factory);
-
 private:
     void criaControles();
     void criaLista();

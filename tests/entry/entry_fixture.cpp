@@ -7,10 +7,13 @@
 #include "platform/ui/form.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/mdi.h"
+#include "registers/bus_ced.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 core::CedenteEscolhido CedenteAcme()
@@ -37,9 +40,6 @@ Ambiente::Ambiente()
     // The term is the plain count of days unless a test says otherwise.
     GravaParametro(QStringLiteral("D0_Compensacao"), QStringLiteral("S"));
     DefineConexao(db.connection());
-    db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, "
-                           "LIMITE_OPERACIONAL, CODIGO_NATUREZA) VALUES (7, 'ACME FOMENTO LTDA', "
-                           "'11.222.333/0001-81', 'N', 'N', 0, 1)"));
     db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, '%1', '%2')").arg(NomeJose, CpfJose));
 
     mdi = std::make_unique<QMdiArea>();
@@ -50,23 +50,44 @@ Ambiente::Ambiente()
         qWarning("the main window did not become active");
     platform::SetMdiArea(mdi.get());
 
-    TfPropostaSimples::SetCriaBuscaCedente([] { return new platform::Form; });
-    // The stand-in search answers (or not) as soon as it is shown, then closes.
+    // The assignor search is answered as the operator does: the assignor
+    // the test chose is stored, searched by name and confirmed; with no
+    // answer the search is closed with "&Fechar".
     m_hook = std::make_unique<platform::ScopedShownHook>([this](QWidget *window) {
-        auto *busca = qobject_cast<platform::Form *>(window);
+        auto *busca = qobject_cast<TBus_Ced *>(window);
         if (!busca || busca->Chamador != core::TagEntradaTitulos)
             return;
         ++buscasAbertas;
-        if (resposta)
-            if (auto *chamador = busca->CallerAs<core::ChamadorEntradaTitulos>())
-                chamador->RecebeCedente(*resposta);
-        busca->Close();
+        if (!resposta) {
+            busca->BitBtn2->click();
+            return;
+        }
+        const core::CedenteEscolhido &c = *resposta;
+        db.exec(QStringLiteral("DELETE FROM CEDENTES WHERE CODIGO = %1").arg(c.Codigo));
+        db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, "
+                               "LIMITE_OPERACIONAL, CODIGO_NATUREZA, ADVALOREM, ISS, IOF_AD, IOF, DESP_OPE, "
+                               "DESP_SER, VLFLOAT, FATOR, TIPOCALCULO) VALUES (%1, '%2', '%3', 'N', 'N', 0, 1, "
+                               "%4, %5, %6, %7, %8, %9, %10, %11, '%12')")
+                    .arg(c.Codigo)
+                    .arg(c.Nome, c.Cgc)
+                    .arg(c.AdValorem)
+                    .arg(c.Iss)
+                    .arg(c.IofAdicional)
+                    .arg(c.Iof)
+                    .arg(c.DespOperacao)
+                    .arg(c.DespServico)
+                    .arg(c.Float)
+                    .arg(c.Fator)
+                    .arg(c.TipoCalculo));
+        busca->Edit1->setText(c.Nome);
+        busca->BtB1->click();
+        QVERIFY(busca->BtOk->isEnabled());
+        busca->BtOk->click();
     });
 }
 
 Ambiente::~Ambiente()
 {
-    TfPropostaSimples::SetCriaBuscaCedente({});
     m_hook.reset();
     // The windows left open go before the database does.
     platform::SetMdiArea(nullptr);

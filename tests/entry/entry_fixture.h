@@ -2,8 +2,7 @@
 
 // What the entry window tests share: a fresh database installed as the
 // process connection, a settings file of their own, the scripted dialog
-// responder, an assignor and a debtor, and a stand-in for the assignor
-// search that answers as the search does on confirmation.
+// responder, a debtor, and the operator's part in the assignor search.
 
 #include "core/chamador.h"
 #include "platform/ui/modal.h"
@@ -38,8 +37,8 @@ public:
     Ambiente();
     ~Ambiente();
 
-    // The assignor the search will answer with; nothing: the search is
-    // closed without a choice.
+    // The assignor chosen in the search (stored in CEDENTES when the search
+    // opens); nothing: the search is closed without a choice.
     std::optional<core::CedenteEscolhido> resposta = CedenteAcme();
     int buscasAbertas = 0;
 
