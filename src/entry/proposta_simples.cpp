@@ -670,7 +670,8 @@ bool TfPropostaSimples::ValidaTitulo()
 
     // The debtor, by the digits of the document.
     const QString digitos = SoNumeros(edt_cpf_cnpj->Text()).left(18);
-    if (!edt_NomeSacado->isReadOnly() && digitos == m_documentoConsultado && !digitos.isEmpty())
+    const bool mesmoDocumento = !digitos.isEmpty() && digitos == m_documentoConsultado;
+    if (mesmoDocumento && !edt_NomeSacado->isReadOnly())
         return true; // the name of this new debtor is being typed: keep it
     m_documentoConsultado = digitos;
     nomeSacadoSomenteLeitura(true);
@@ -686,8 +687,11 @@ bool TfPropostaSimples::ValidaTitulo()
     if (sacado.Encontrado) {
         edt_NomeSacado->setText(sacado.Nome);
     } else {
+        // A new debtor: its name is typed here. A name typed before for the
+        // same document (the title was not confirmed) stays.
         nomeSacadoSomenteLeitura(false);
-        edt_NomeSacado->clear();
+        if (!mesmoDocumento)
+            edt_NomeSacado->clear();
         edt_NomeSacado->setFocus();
     }
     return true;

@@ -77,6 +77,7 @@ private slots:
     void salvarNaListaVerificaComoASaidaDoDocumento();
     void documentoVazioNaoEConsultado();
     void nomeDoEmitenteAte40Maiusculas();
+    void inclusaoRecusadaNaoGravaNemEsqueceONome();
     void alteracoesEmMassaUsamOModoEADataDeCadaLinha_data();
     void alteracoesEmMassaUsamOModoEADataDeCadaLinha();
     void alteracoesEmMassaRecusamZero_data();
@@ -482,6 +483,31 @@ void TestPropostaSimples::nomeDoEmitenteAte40Maiusculas()
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(amb.db.value("SELECT NOME FROM SACADOS WHERE CGC = '12345678909'").toString(),
              QString(40, QLatin1Char('A')));
+}
+
+void TestPropostaSimples::inclusaoRecusadaNaoGravaNemEsqueceONome()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    PreencheTitulo(w, Entrada.addDays(10), 100, QString());
+    SaiDoDocumento(w, CpfNovo);
+    QTest::keyClicks(w->edt_NomeSacado, "NOVO EMITENTE");
+
+    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrNo);
+    Clica(w->BitBtn9);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM SACADOS").toInt(), 1);
+    QVERIFY(w->edt_NomeSacado->isReadOnly());
+
+    // Confirmed the second time: the name typed before is the new debtor's.
+    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    Clica(w->BitBtn9);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(coluna(w, "Nome"), QStringList{"NOVO EMITENTE"});
+    QCOMPARE(amb.db.value("SELECT NOME FROM SACADOS WHERE CGC = '12345678909'").toString(),
+             QStringLiteral("NOVO EMITENTE"));
 }
 
 void TestPropostaSimples::alteracoesEmMassaUsamOModoEADataDeCadaLinha_data()
