@@ -1,8 +1,10 @@
 #include "app/principal.h"
 
 #include "core/parametros.h"
+#include "entry/proposta_simples.h"
 #include "movements/baixa_titulos.h"
 #include "registers/edit_bancos.h"
+#include "reports/recibo.h"
 #include "registers/edit_cedente.h"
 #include "registers/edit_feriado.h"
 #include "registers/edit_pracas.h"
@@ -194,10 +196,8 @@ void T_frmPrincipal::CriaBarraFerramentas()
 // An action is enabled once the window it opens exists in this build.
 void T_frmPrincipal::AtualizaAcoes()
 {
-    ActionTitulos->setEnabled(false);
     Operacoes->setEnabled(false);
     RelatorioTitulos->setEnabled(false);
-    Recibo1->setEnabled(false);
 }
 
 bool T_frmPrincipal::FormCreate()
@@ -311,6 +311,19 @@ void T_frmPrincipal::Bancos1Click()
 
 void T_frmPrincipal::ActionTitulosExecute()
 {
+    switch (EscolheEntradaTitulos()) {
+    case EntradaTitulos::PropostaSimples:
+        AbrePropostaSimples();
+        break;
+    case EntradaTitulos::Cobranca:
+    case EntradaTitulos::PropostaTitulos:
+        // The collection-mode entry and the simple titles entry are not part
+        // of this version: say so instead of doing nothing.
+        Informacao(QStringLiteral("A entrada de títulos configurada (\"cbSisCobranca\"=S ou \"TIP_ENT_TITULOS\" "
+                                  "diferente de P) não está disponível nesta versão.\n"
+                                  "Use a Entrada de Títulos com \"TIP_ENT_TITULOS=P\" no arquivo Brimtal.ini."));
+        break;
+    }
 }
 
 void T_frmPrincipal::BaixaTitulosExecute()
@@ -320,4 +333,7 @@ void T_frmPrincipal::BaixaTitulosExecute()
 
 void T_frmPrincipal::OperacoesExecute() {}
 void T_frmPrincipal::RelatorioTitulosExecute() {}
-void T_frmPrincipal::Recibo1Click() {}
+void T_frmPrincipal::Recibo1Click()
+{
+    reports::AbreReciboMenu();
+}

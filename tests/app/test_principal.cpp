@@ -1,4 +1,5 @@
 #include "app/principal.h"
+#include "controls/currency_edit.h"
 #include "core/utils.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/form.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMenuBar>
+#include "platform/ui/modal.h"
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +116,7 @@ private slots:
 
     void actionsOpenNewWindowsEachTime()
     {
+        writeSettings("[Parametros do Sistema]\r\nTIP_ENT_TITULOS=P\r\n");
         TestDb db;
         DefineConexao(db.connection());
         ScriptedDialogs dialogs;
@@ -125,14 +129,38 @@ private slots:
         principal.Feriado1->trigger();
         principal.Pracas1->trigger();
         principal.Bancos1->trigger();
+        principal.EntradadeTitulos1->trigger();
         QStringList names;
         for (QMdiSubWindow *w : principal.mdiArea()->subWindowList())
             names << w->widget()->metaObject()->className();
         names.sort();
         QCOMPARE(names, (QStringList{"T_frmBaixaTitulos", "T_frmBaixaTitulos", "T_frmEditBancos", "T_frmEditCedente",
-                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado"}));
+                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado", "TfPropostaSimples"}));
         principal.mdiArea()->closeAllSubWindows();
         VERIFY_DIALOGS(dialogs);
+    }
+
+    void receiptFromMenuStartsWithCompanyAndZero()
+    {
+        TestDb db;
+        DefineConexao(db.connection());
+        T_frmPrincipal principal;
+        QString payer;
+        double amount = -1;
+        bool shown = false;
+        platform::ScopedShownHook hook([&](QWidget *w) {
+            if (!w->inherits("TfrmRecibo"))
+                return;
+            shown = true;
+            payer = w->findChild<QLineEdit *>("Edit1")->text();
+            amount = w->findChild<TCurrencyEdit *>("edit2")->Value();
+            qobject_cast<platform::Form *>(w)->Close();
+        });
+        QVERIFY(principal.Recibo1->isEnabled());
+        principal.Recibo1->trigger();
+        QVERIFY(shown);
+        QCOMPARE(payer, QString("EMPRESA DE FOMENTO MERCANTIL"));
+        QCOMPARE(amount, 0.0);
     }
 
     void exitQuestion()
