@@ -7,6 +7,8 @@
 #include "core/parametros.h"
 #include "core/sacado.h"
 #include "core/utils.h"
+#include "entry/consulta_aditivos.h"
+#include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
 #include "platform/text/error.h"
@@ -174,6 +176,8 @@ TfPropostaSimples::TfPropostaSimples(QWidget *parent) : platform::Form(parent)
     setEnterKey(platform::EnterKey::NextControl);
     criaLista();
     criaControles();
+    Documentos = new DocumentosProposta(this);
+    Documentos->setObjectName(QStringLiteral("Documentos"));
     CDS.Open();
     if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S"))
         aplicaModoCobranca();
@@ -485,6 +489,8 @@ void TfPropostaSimples::criaControles()
     connect(CheckBox1, &QCheckBox::toggled, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn1, &QPushButton::clicked, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn3, &QPushButton::clicked, this, platform::Guard([this] { SalvarProposta(); }));
+    connect(BitBtn6, &QPushButton::clicked, this, platform::Guard([this] { BitBtn6Click(); }));
+    connect(BitBtn4, &QPushButton::clicked, this, platform::Guard([this] { BitBtn4Click(); }));
     connect(BitBtn8, &QPushButton::clicked, this, platform::Guard([this] { Close(); }));
     connect(BitBtn9, &QPushButton::clicked, this, platform::Guard([this] { BitBtn9Click(); }));
 
@@ -496,6 +502,12 @@ void TfPropostaSimples::criaControles()
     onKey(QKeyCombination(Qt::Key_F2), [this] { SelecionaCedente(); });
     onKey(QKeyCombination(Qt::Key_F3), [this] { CalculaTotais(); });
     onKey(QKeyCombination(Qt::Key_F5), [this] { SalvarProposta(); });
+    onKey(QKeyCombination(Qt::Key_F6), [this] { BitBtn6Click(); });
+    // The simulation is not offered in collection mode.
+    onKey(QKeyCombination(Qt::Key_F8), [this] {
+        if (!BitBtn4->isHidden())
+            BitBtn4Click();
+    });
 }
 
 void TfPropostaSimples::aplicaModoCobranca()
@@ -509,6 +521,7 @@ void TfPropostaSimples::aplicaModoCobranca()
     ExLabel3->SetCaption(QStringLiteral("Rec.Serviço.:"));
     ExLabel4->SetCaption(QStringLiteral("Valor Final.:"));
     DS->setColumnTitle(DS->columnOfField(QStringLiteral("Fator")), QStringLiteral("Tacob"));
+    Documentos->ModoCobranca();
     BitBtn4->hide();
 }
 
@@ -800,14 +813,8 @@ void TfPropostaSimples::CalculaTotais()
                             CDS.FieldByName(QStringLiteral("Liquido"))->AsFloat(),
                             Arredonda(CDS.FieldByName(QStringLiteral("Dias"))->AsFloat())});
     }
-    TaxasProposta taxas;
-    taxas.AdValorem = EdtPAdv->Value();
-    taxas.Iss = EdtPIss->Value();
-    taxas.IofAdicional = EdtPCpmf->Value();
-    taxas.Iof = EdtPIof->Value();
-    taxas.Servico = EdtSer->Value();
-    taxas.Operacao = EdtOperacao->Value();
-    Totais = ::CalculaTotais(titulos, taxas, CheckBox1->isChecked(), ConfiguracaoTotais::LeCompra());
+    const TaxasDocumento taxas = taxasDigitadas();
+    Totais = ::CalculaTotais(titulos, taxas.Taxas, taxas.PorTitulo, ConfiguracaoTotais::LeCompra());
 
     lbl_despesaservico->setText(FormataTotal(Totais.TarifaServico));
     lbl_advlorem->setText(FormataTotal(Totais.AdValorem));
@@ -946,8 +953,9 @@ void TfPropostaSimples::SalvarProposta()
     if (!SalvaPropostaEmTransacao([&] { gravou = GravaOperacao(numero); }) || !gravou)
         return;
     // Committed: the window lets go of the titles and the assignor, keeping
-    // the operation for printing.
+    // the operation and its rates for printing.
     NumeroAditivo = numero;
+    m_taxasSalvas.insert({CodigoCedente, numero}, taxasDigitadas());
     CDS.Close();
     CDS.Open();
     Gravado = 1;
@@ -1016,6 +1024,52 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
         ExecutaSQL(TextoInsercao(valores));
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+TaxasDocumento TfPropostaSimples::taxasDigitadas() const
+{
+    TaxasDocumento taxas;
+    taxas.Taxas.AdValorem = EdtPAdv->Value();
+    taxas.Taxas.Iss = EdtPIss->Value();
+    taxas.Taxas.IofAdicional = EdtPCpmf->Value();
+    taxas.Taxas.Iof = EdtPIof->Value();
+    taxas.Taxas.Servico = EdtSer->Value();
+    taxas.Taxas.Operacao = EdtOperacao->Value();
+    taxas.PorTitulo = CheckBox1->isChecked();
+    return taxas;
+}
+
+TaxasDocumento TfPropostaSimples::TaxasImpressao(int aditivo) const
+{
+    return m_taxasSalvas.value({CedenteProposta, aditivo}, taxasDigitadas());
+}
+
+void TfPropostaSimples::BitBtn6Click()
+{
+    if (CedenteProposta == 0) {
+        ShowMessage(QStringLiteral("Informe um cedente"));
+        return;
+    }
+    int aditivo = 0;
+    {
+        TfrmConsultaAditivos consulta;
+        consulta.CedenteFiltro = IntToStr(CedenteProposta);
+        // The assignor's name stays known after a save has emptied its label.
+        consulta.NomeFiltro = NomeCedente;
+        consulta.AditivoFiltro = NumeroAditivo != 0 ? IntToStr(NumeroAditivo) : QString();
+        if (consulta.ShowModal() != mrOk)
+            return;
+        aditivo = consulta.AditivoEscolhido();
+    }
+    Documentos->Imprime(CedenteProposta, aditivo, TaxasImpressao(aditivo));
+    NumeroAditivo = 0;
+}
+
+void TfPropostaSimples::BitBtn4Click()
+{
 }
 
 // ---------------------------------------------------------------------------
