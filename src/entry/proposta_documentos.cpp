@@ -8,6 +8,8 @@
 #include "platform/text/format.h"
 #include "reports/recibo.h"
 #include "controls/currency_edit.h"
+#include "core/sacado.h"
+#include "platform/data/dataset.h"
 
 #include <QDate>
 #include <QLabel>
@@ -642,4 +644,62 @@ void DocumentosProposta::criaPromissoria()
         poe("QRLabel112", FormataTotal(LiquidoAPagar()));
         poe("QrNomeemitente", texto[5]);
     });
+}
+
+// ---------------------------------------------------------------------------
+// The simulation
+
+QList<QVariantMap> LinhasSimulacao(platform::DataSet &lista, const QString &cedente, const QString &cgc)
+{
+    QList<QVariantMap> linhas;
+    auto campo = [&lista](const char *nome) { return lista.FieldByName(QLatin1String(nome))->Value(); };
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        TSacado sacado;
+        sacado.Cgc = SoNumeros(lista.FieldByName(QStringLiteral("Cpf_cnpj"))->AsString()).left(18);
+        if (!sacado.Cgc.isEmpty())
+            sacado.BuscaCgc();
+        QVariantMap l;
+        l[QStringLiteral("CEDENTE")] = cedente;
+        for (const char *vazio : {"ENDERECO", "BAIRRO", "CIDADE", "ESTADO", "CEP", "SUB_TIP_TITULO"})
+            l[QString::fromLatin1(vazio)] = QString();
+        l[QStringLiteral("CGC")] = cgc;
+        l[QStringLiteral("SACADO")] = sacado.Encontrado ? sacado.Nome : QString();
+        for (const char *zero : {"NOSSO_NUMERO", "NO_BORDERO", "NO_ADITIVO", "SACADOS", "CODIGO_CEDENTE"})
+            l[QString::fromLatin1(zero)] = 0;
+        l[QStringLiteral("DATA_ENTRADA")] = campo("Dt_Entrada");
+        l[QStringLiteral("NUM_TITULO")] = campo("Titulo");
+        l[QStringLiteral("DATA_VENCIMENTO")] = campo("Dt_Vencimento");
+        l[QStringLiteral("VENCIMENTO_ORIGINAL")] = campo("Dt_Vencimento");
+        l[QStringLiteral("VALOR_TITULO")] = campo("Valor");
+        l[QStringLiteral("SALDO")] = campo("Valor");
+        l[QStringLiteral("FATOR")] = campo("Fator");
+        l[QStringLiteral("DIAS")] = campo("Dias");
+        l[QStringLiteral("LIQUIDO")] = campo("Liquido");
+        l[QStringLiteral("STATUS")] = QStringLiteral("A");
+        l[QStringLiteral("COMPENSACAO")] = campo("Float");
+        l[QStringLiteral("COMP")] = campo("Comp");
+        l[QStringLiteral("COD_BANCO")] = campo("Banco");
+        l[QStringLiteral("COD_AGENCIA")] = campo("Agencia");
+        l[QStringLiteral("CONTA")] = campo("Conta");
+        for (const char *um : {"AREA", "TIP_TITULOS", "TIP_COBRANCA", "TIP_LOCALIZACAO"})
+            l[QString::fromLatin1(um)] = 1;
+        l[QStringLiteral("BAIXA")] = QStringLiteral("N");
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+void AcrescentaLinhas(platform::DataSet &destino, const QList<QVariantMap> &linhas)
+{
+    for (const QVariantMap &linha : linhas) {
+        destino.Append();
+        try {
+            for (auto it = linha.cbegin(); it != linha.cend(); ++it)
+                destino.FieldByName(it.key())->setValue(it.value());
+            destino.Post();
+        } catch (...) {
+            destino.Cancel();
+            throw;
+        }
+    }
 }

@@ -22,12 +22,13 @@
 
 #include "entry/calcula_totais.h"
 
-#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <optional>
+#include <QVariantMap>
 
 namespace platform {
+class DataSet;
 class Report;
 class ReportAggregate;
 class ReportBand;
@@ -122,3 +123,13 @@ private:
     // Fills those values; `diferencial` is the borderô's own.
     void mostraEncargos(platform::Report *report, const QString &sufixo, double diferencial);
 };
+
+// ---- the simulation (F8)
+
+// The rows the proposal report prints for an unsaved title list (the entry
+// window's CDS), one per listed title: the assignor as the window shows it
+// (its label's caption and "CNPJ: " with its document), the debtor's name
+// looked up by the digits of the title's document, zero codes, status "A".
+QList<QVariantMap> LinhasSimulacao(platform::DataSet &lista, const QString &cedente, const QString &cgc);
+// Appends the rows to a data set, each value to the field of its name.
+void AcrescentaLinhas(platform::DataSet &destino, const QList<QVariantMap> &linhas);

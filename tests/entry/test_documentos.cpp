@@ -175,6 +175,7 @@ private slots:
     void promissoria();
     void documentoDoSacado();
     void modoCobranca();
+    void linhasDaSimulacao();
 };
 
 void TestDocumentos::semCedenteF6EF8()
@@ -486,6 +487,37 @@ void TestDocumentos::modoCobranca()
     platform::PreviewRecorder previews;
     Tecla(Qt::Key_F8);
     QCOMPARE(previews.count(), 0);
+}
+
+// The simulation prints the listed titles as the proposal report's rows.
+void TestDocumentos::linhasDaSimulacao()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(30), 1000, "529.982.247-25", "C", "101", 3, 2, 18);
+    ListaTitulo(w, Entrada.addDays(15), 500, CnpjNovo, "D", "102");
+    const auto linhas = LinhasSimulacao(w->CDS, w->lbl_Cedente->text(), w->lbl_cnpj->text());
+    QCOMPARE(linhas.size(), 2);
+    const QVariantMap &a = linhas.at(0);
+    QCOMPARE(a.value("CEDENTE").toString(), NomeAcme);
+    QCOMPARE(a.value("CGC").toString(), QString("CNPJ: 11.222.333/0001-81"));
+    QCOMPARE(a.value("SACADO").toString(), NomeJose);
+    QCOMPARE(a.value("NUM_TITULO").toString(), QString("101"));
+    QCOMPARE(a.value("VENCIMENTO_ORIGINAL").toDateTime().date(), Entrada.addDays(30));
+    QCOMPARE(a.value("VALOR_TITULO").toDouble(), 1000.0);
+    QCOMPARE(a.value("SALDO").toDouble(), 1000.0);
+    QCOMPARE(a.value("DIAS").toDouble(), 32.0);
+    QCOMPARE(a.value("COMPENSACAO").toDouble(), 2.0);
+    QCOMPARE(a.value("COMP").toDouble(), 18.0);
+    QCOMPARE(a.value("COD_BANCO").toString(), QString("237"));
+    QCOMPARE(a.value("STATUS").toString(), QString("A"));
+    QCOMPARE(a.value("BAIXA").toString(), QString("N"));
+    QCOMPARE(a.value("NO_ADITIVO").toInt(), 0);
+    QCOMPARE(a.value("TIP_TITULOS").toInt(), 1);
+    QCOMPARE(a.value("ENDERECO").toString(), QString());
+    // A debtor not stored prints without a name.
+    QCOMPARE(linhas.at(1).value("SACADO").toString(), QString());
 }
 
 QTEST_MAIN(TestDocumentos)
