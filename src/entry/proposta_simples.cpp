@@ -1070,6 +1070,8 @@ void TfPropostaSimples::BitBtn6Click()
 
 void TfPropostaSimples::BitBtn4Click()
 {
+    // The simulation previews the proposal report (T_frmOperacaoRP) filled
+    // with LinhasSimulacao; that report is not in this build yet.
 }
 
 // ---------------------------------------------------------------------------
