@@ -272,6 +272,7 @@ void TExLookupControl::SetReadOnly(bool readOnly)
 
 void TExLookupControl::dataLinkActiveChanged()
 {
+    checkNotCircular();
     m_dataField = m_dataLink->Active() ? m_dataLink->field() : nullptr;
     m_masterField = m_dataField;
 }
@@ -586,6 +587,11 @@ TExDBLookupList::TExDBLookupList(QWidget *parent) : TExLookupControl(parent), m_
     setAutoFillBackground(false);
     resize(121, height());
     SetRowCount(7);
+}
+
+QSize TExDBLookupList::sizeHint() const
+{
+    return QSize(121, m_rowCount * ItemHeight() + 2 * BorderWidth());
 }
 
 int TExDBLookupList::BorderWidth() const
@@ -1134,6 +1140,7 @@ QPoint LookupListPosition(const QRect &combo, const QSize &list, const QRect &sc
 TExDBLookupCombo::TExDBLookupCombo(QWidget *parent) : TExLookupControl(parent), m_dataList(new TExPopupDataList(this))
 {
     resize(145, 21);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     SetIgnoreCase(true);
     m_dataList->OnMouseUp = [this](TExDBLookupList &list, QMouseEvent *event) { listMouseUp(list, event); };
     // The combo shows the list's row and search letters while it is open.
@@ -1143,6 +1150,17 @@ TExDBLookupCombo::TExDBLookupCombo(QWidget *parent) : TExLookupControl(parent), 
 TExDBLookupCombo::~TExDBLookupCombo()
 {
     setWatching(false);
+}
+
+QSize TExDBLookupCombo::sizeHint() const
+{
+    // An edit's height: the text, its margins and the sunken frame.
+    return QSize(145, std::max(21, fontMetrics().height() + 8));
+}
+
+QSize TExDBLookupCombo::minimumSizeHint() const
+{
+    return QSize(ButtonWidth() + 10, sizeHint().height());
 }
 
 int TExDBLookupCombo::ButtonWidth() const
@@ -1304,7 +1322,6 @@ void TExDBLookupCombo::DropDown()
                                              m_dropDownAlign);
     list->move(origin);
     list->show();
-    list->raise();
     m_listVisible = true;
     setWatching(true);
     update();

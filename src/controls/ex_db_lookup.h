@@ -287,6 +287,8 @@ public:
     int AutoScrollInterval() const { return m_timer.interval(); }
     void AutoScrollTick();
 
+    QSize sizeHint() const override;
+
     // The mouse-up routine; the combo installs its own on its drop-down.
     std::function<void(TExDBLookupList &, QMouseEvent *)> OnMouseUp;
 
@@ -383,6 +385,9 @@ public:
     // Closes the list; accept takes the list's row.
     void CloseUp(bool accept);
     void ClearToEmpty() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // What the combo paints in its text area now (the list's search text or
     // row while the list is open).
