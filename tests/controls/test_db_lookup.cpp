@@ -119,7 +119,7 @@ private slots:
     void listKeys_data();
     void listKeys();
     void listScrollBar();
-    void autoScrollWhileDragging();
+    void listMouseAndAutoScroll();
     void paintingAsksPictures();
     void readOnlyRefusesChoice();
     void boundToField();
@@ -634,7 +634,7 @@ void TestDbLookup::listScrollBar()
     QCOMPARE(shortList.height(), 5 * shortList.ItemHeight() + 4);
 }
 
-void TestDbLookup::autoScrollWhileDragging()
+void TestDbLookup::listMouseAndAutoScroll()
 {
     Lookup lookup;
     TExDBLookupList list;
@@ -664,6 +664,14 @@ void TestDbLookup::autoScrollWhileDragging()
     QVERIFY(list.AutoScrolling());
     send(&list, QEvent::MouseButtonRelease, QPoint(10, bottom + 4), Qt::NoButton);
     QVERIFY(!list.AutoScrolling());
+
+    // A double press fires only on the chosen row.
+    QSignalSpy doubleClicked(&list, &TExDBLookupList::doubleClicked);
+    const int chosen = list.RecordIndex();
+    send(&list, QEvent::MouseButtonDblClick, QPoint(10, 2 + chosen * h + 1), Qt::LeftButton);
+    QCOMPARE(doubleClicked.count(), 1);
+    send(&list, QEvent::MouseButtonDblClick, QPoint(10, 2 + ((chosen + 1) % 7) * h + 1), Qt::LeftButton);
+    QCOMPARE(doubleClicked.count(), 1);
 }
 
 void TestDbLookup::paintingAsksPictures()
