@@ -13,6 +13,7 @@
 #include "reports/relatorio_titulos_r2.h"
 #include "reports/relatorio_totalizacao.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -116,6 +117,7 @@ private slots:
     void segundoLayout_data();
     void segundoLayout();
     void totalizacao();
+    void pdf();
 };
 
 void TestRelatoriosTitulos::condicoes_data()
@@ -420,6 +422,39 @@ void TestRelatoriosTitulos::totalizacao()
     QVERIFY(doc.textOf("QRExpr2").isEmpty());
 
     QCOMPARE(rel.render().textOf("lblAcumulado").last(), QString("550,50"));
+}
+
+void TestRelatoriosTitulos::pdf()
+{
+    Base base;
+    base.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (3, "
+                 "'MARIA APARECIDA DOS SANTOS FERREIRA DA S', '98765432100')");
+    for (int i = 0; i < 9; ++i) {
+        Titulo t = titulo(1 + i % 2, QString::number(5000 + i), QDate(2013, 3, 2 + 3 * i), 1234.56 * (i + 1));
+        t.sacado = 1 + i % 3;
+        t.praca = i % 2;
+        t.banco = "341";
+        t.pagamento = QDate(2013, 3, 3 + 3 * i);
+        base.titulo(t);
+    }
+
+    // TITULOS_PDF keeps the files (its name, with "2" before the extension
+    // for the second layout) for a look at the printed reports.
+    QTemporaryDir dir;
+    QString arquivo = qEnvironmentVariable("TITULOS_PDF");
+    if (arquivo.isEmpty())
+        arquivo = dir.filePath("titulos.pdf");
+    T_frmRelatorioTitulosR r1;
+    T_frmRelatorioTitulosR2 r2;
+    for (TRelatorioTitulosBase *rel : std::initializer_list<TRelatorioTitulosBase *>{&r1, &r2}) {
+        periodo(*rel, QDate(2013, 3, 1), QDate(2013, 3, 31));
+        rel->MontarSQL();
+        const QString nome = rel == &r1 ? arquivo : QString(arquivo).replace(".pdf", "2.pdf");
+        rel->exportPdf(nome);
+        QFile pdf(nome);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
 }
 
 int main(int argc, char *argv[])
