@@ -5,6 +5,7 @@
 #include "entry/proposta_titulos.h"
 #include "movements/baixa_titulos.h"
 #include "registers/edit_bancos.h"
+#include "reports/consultas_titulos.h"
 #include "reports/recibo.h"
 #include "registers/edit_cedente.h"
 #include "registers/edit_feriado.h"
@@ -198,7 +199,6 @@ void T_frmPrincipal::CriaBarraFerramentas()
 void T_frmPrincipal::AtualizaAcoes()
 {
     Operacoes->setEnabled(false);
-    RelatorioTitulos->setEnabled(false);
 }
 
 bool T_frmPrincipal::FormCreate()
@@ -334,7 +334,10 @@ void T_frmPrincipal::BaixaTitulosExecute()
 }
 
 void T_frmPrincipal::OperacoesExecute() {}
-void T_frmPrincipal::RelatorioTitulosExecute() {}
+void T_frmPrincipal::RelatorioTitulosExecute()
+{
+    reports::AbreConsultasTitulos();
+}
 void T_frmPrincipal::Recibo1Click()
 {
     reports::AbreReciboMenu();
