@@ -377,12 +377,19 @@ bool T_frmEditOperacao::ValidarCampos()
         return erro(QStringLiteral("Fator não pode ser vazio."), EdtFator);
     if (!DTEntrada->TextStored())
         return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
+    if (!ValidarValorVencimento())
+        return false;
+    if (DTEntrada->Date() > DTVencimento->Date())
+        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
+    return true;
+}
+
+bool T_frmEditOperacao::ValidarValorVencimento()
+{
     if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
         return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
     if (!DTVencimento->TextStored())
         return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
-    if (DTEntrada->Date() > DTVencimento->Date())
-        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
     return true;
 }
 
@@ -496,9 +503,8 @@ void T_frmEditOperacao::_btnAlteraClick()
         Informacao(QStringLiteral("Sacado não encontrado"));
         return;
     }
-    // The title is written only with a due date, a value and a factor that
-    // a new title would be accepted with.
-    if (!ValidarCampos())
+    // A title is never written without a value or a due date.
+    if (!ValidarValorVencimento())
         return;
 
     const QDate entrada = DTEntrada->Date();

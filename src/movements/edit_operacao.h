@@ -107,6 +107,8 @@ private:
     // The checks of a title typed in the edits; each failure is shown,
     // focuses its control and returns false.
     bool ValidarCampos();
+    // The value and the due date checks of ValidarCampos alone.
+    bool ValidarValorVencimento();
     // Checks the document's digits (a failure only warns).
     void VerificaDocumento();
     // Adds the typed title to CDS (leaving the document edit).
