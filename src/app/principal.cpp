@@ -2,6 +2,7 @@
 
 #include "core/parametros.h"
 #include "entry/proposta_simples.h"
+#include "entry/proposta_titulos.h"
 #include "movements/baixa_titulos.h"
 #include "registers/edit_bancos.h"
 #include "reports/recibo.h"
@@ -315,13 +316,14 @@ void T_frmPrincipal::ActionTitulosExecute()
     case EntradaTitulos::PropostaSimples:
         AbrePropostaSimples();
         break;
-    case EntradaTitulos::Cobranca:
     case EntradaTitulos::PropostaTitulos:
-        // The collection-mode entry and the simple titles entry are not part
-        // of this version: say so instead of doing nothing.
-        Informacao(QStringLiteral("A entrada de títulos configurada (\"cbSisCobranca\"=S ou \"TIP_ENT_TITULOS\" "
-                                  "diferente de P) não está disponível nesta versão.\n"
-                                  "Use a Entrada de Títulos com \"TIP_ENT_TITULOS=P\" no arquivo Brimtal.ini."));
+        AbrePropostaTitulos();
+        break;
+    case EntradaTitulos::Cobranca:
+        // The collection-mode entry is not part of this version: say so
+        // instead of doing nothing.
+        Informacao(QStringLiteral("A entrada de títulos do modo cobrança (\"cbSisCobranca\"=S) "
+                                  "não está disponível nesta versão."));
         break;
     }
 }
