@@ -1,5 +1,7 @@
 #include "movements/operacoes.h"
 
+#include "reports/operacao_r.h"
+
 #include "controls/calc_edit.h"
 #include "controls/combo_edit.h"
 #include "controls/date_edit.h"
@@ -310,7 +312,19 @@ void T_frmOperacoes::ImprimeBordero(const DadosBordero &dados)
         BorderoHook(dados);
         return;
     }
-    throw platform::Error(QStringLiteral("Relatório do borderô não disponível."));
+    T_frmOperacaoR rel;
+    rel.NoAditivo = dados.NoAditivo;
+    rel.CodigoCedente = dados.CodigoCedente;
+    rel.DataEntrada = dados.DataEntrada;
+    rel.TaxaAdValorem = dados.TaxaAdValorem;
+    rel.TaxaISS = dados.TaxaISS;
+    rel.TaxaIOF = dados.TaxaIOF;
+    rel.TaxaIOFAdicional = dados.TaxaIOFAdicional;
+    rel.TarifaOperacao = dados.TarifaOperacao;
+    rel.ValorServico = dados.ValorServico;
+    rel.ServicoPorTitulo = dados.ServicoPorTitulo;
+    rel.Executar();
+    rel.preview(this);
 }
 
 void T_frmOperacoes::SpeedButton3Click()

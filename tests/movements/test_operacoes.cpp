@@ -3,6 +3,7 @@
 // borderô with the rates typed in the window.
 
 #include "janela.h"
+#include "platform/report/report_preview.h"
 #include "testdb.h"
 
 #include "controls/calc_edit.h"
@@ -131,6 +132,7 @@ private slots:
     void semLinhaParaAlterar();
     void semLinhaParaImprimir();
     void imprimir();
+    void imprimirPreviewBordero();
     void alterarEsperaOEditor();
     void buscaDoCedente();
     void buscaDoCedenteSemEscolha();
@@ -254,6 +256,23 @@ void TestOperacoes::imprimir()
     QCOMPARE(d.TarifaOperacao, 10.0);
     QCOMPARE(d.ValorServico, 2.5);
     QVERIFY(d.ServicoPorTitulo);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestOperacoes::imprimirPreviewBordero()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    T_frmOperacoes *w = b.abre();
+    w->BorderoHook = nullptr;
+    digita(w->_EdtCedente, "1");
+    clica(w->SpeedButton1);
+    selecionaLinha(w, int(linhas(w).indexOf("ALFA COMERCIO LTDA|2|05/03/2013|700,00")));
+    platform::PreviewRecorder previews;
+    clica(w->SpeedButton4);
+    QCOMPARE(previews.count(), 1);
+    QCOMPARE(previews.at(0).textOf("lblQuantidade"), QStringList{"1"});
+    QVERIFY(previews.at(0).pages.first().allText().contains("B1"));
     VERIFY_DIALOGS(dialogs);
 }
 
