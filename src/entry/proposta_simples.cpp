@@ -11,6 +11,7 @@
 #include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
+#include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/mdi.h"
 #include "platform/ui/radio_group.h"
 #include "registers/bus_ced.h"
+#include "reports/operacao_r.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1070,8 +1072,32 @@ void TfPropostaSimples::BitBtn6Click()
 
 void TfPropostaSimples::BitBtn4Click()
 {
-    // The simulation previews the proposal report (T_frmOperacaoRP) filled
-    // with LinhasSimulacao; that report is not in this build yet.
+    T_frmOperacaoRP relatorio;
+    // The next operation number is only shown: nothing is reserved.
+    relatorio.NoAditivo = ProximaOperacao(CodigoCedente);
+    relatorio.CodigoCedente = CodigoCedente;
+    relatorio.DataEntrada = QDate::currentDate();
+    const TaxasDocumento taxas = taxasDigitadas();
+    relatorio.TaxaAdValorem = taxas.Taxas.AdValorem;
+    relatorio.TaxaISS = taxas.Taxas.Iss;
+    relatorio.TaxaIOF = taxas.Taxas.Iof;
+    relatorio.TaxaIOFAdicional = taxas.Taxas.IofAdicional;
+    relatorio.TarifaOperacao = taxas.Taxas.Operacao;
+    relatorio.ValorServico = taxas.Taxas.Servico;
+    relatorio.ServicoPorTitulo = taxas.PorTitulo;
+    relatorio.Executar();
+    // The proposal is the unsaved list alone: stored titles the query may
+    // bring (another station's operation under that number, or any
+    // assignor's when none is chosen) are left out.
+    while (!relatorio.CDS->IsEmpty()) {
+        relatorio.CDS->First();
+        relatorio.CDS->Delete();
+    }
+    {
+        ControlesSuspensos suspensos(CDS);
+        AcrescentaLinhas(*relatorio.CDS, LinhasSimulacao(CDS, lbl_Cedente->text(), lbl_cnpj->text()));
+    }
+    relatorio.preview(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 
@@ -176,6 +177,7 @@ private slots:
     void documentoDoSacado();
     void modoCobranca();
     void linhasDaSimulacao();
+    void simulacao();
 };
 
 void TestDocumentos::semCedenteF6EF8()
@@ -518,6 +520,48 @@ void TestDocumentos::linhasDaSimulacao()
     QCOMPARE(a.value("ENDERECO").toString(), QString());
     // A debtor not stored prints without a name.
     QCOMPARE(linhas.at(1).value("SACADO").toString(), QString());
+}
+
+// F8 previews the proposal of the unsaved list with the rates typed; the
+// stored titles of any operation stay out of it.
+void TestDocumentos::simulacao()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    DigitaTaxas(w, TaxasTeste());
+    ListaTitulo(w, Entrada.addDays(30), 1000, CpfJose, "C", "101");
+    ListaTitulo(w, Entrada.addDays(30), 500, CpfJose, "C", "102");
+    ListaTitulo(w, Entrada.addDays(30), 2000, CpfJose, "D", "103");
+    // Another assignor's first operation, entered today.
+    Cedente(amb.db, 8, QStringLiteral("OUTRO CEDENTE"));
+    amb.db.exec(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (NO_ADITIVO, SACADOS, CODIGO_CEDENTE, DATA_ENTRADA, "
+                               "NUM_TITULO, VALOR_TITULO, LIQUIDO, DIAS, STATUS) VALUES (1, 1, 8, '%1', '999', "
+                               "100, 99, 10, 'A')")
+                    .arg(DataSQL(QDate::currentDate())));
+
+    platform::PreviewRecorder previews;
+    w->DBGrid1->setFocus();
+    Tecla(Qt::Key_F8);
+    QCOMPARE(previews.count(), 1);
+    const auto &p = previews.at(0);
+    QCOMPARE(Cabecalho(p), QString("PROPOSTA"));
+    QStringList numeros = p.textOf("QRDBText8");
+    numeros.sort();
+    QCOMPARE(numeros, (QStringList{"101", "102", "103"}));
+    QCOMPARE(Texto(p, "lblCPF_CNPJ"), QString("11.222.333/0001-81"));
+    QCOMPARE(Texto(p, "lblTotal"), QString("183,05"));
+    QCOMPARE(Texto(p, "lblLiquidoFinal"), "Liquido a Pagar.:R$ " + LiquidoEsperado);
+    QCOMPARE(w->CDS.RecordCount(), 3); // the list stays
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
+
+    // Saved, the assignor is forgotten: the proposal of the empty list
+    // shows none of the other assignor's titles.
+    w->SalvarProposta();
+    previews.clear();
+    w->BitBtn4->click();
+    QCOMPARE(previews.count(), 1);
+    QVERIFY(previews.at(0).textOf("QRDBText8").isEmpty());
 }
 
 QTEST_MAIN(TestDocumentos)
