@@ -235,7 +235,10 @@ int ArquivoPorta::Abre(const QString &porta)
     if (caminho.isEmpty())
         return 3;
     const QByteArray local = caminho.toLocal8Bit();
-    m_fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A port is a device that must exist: never create a file in its place.
+    const bool dispositivo = caminho != porta;
+    const int modo = dispositivo ? O_WRONLY | O_CLOEXEC | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    m_fd = ::open(local.constData(), modo, 0666);
     return m_fd >= 0 ? 0 : codigoIO(errno);
 }
 

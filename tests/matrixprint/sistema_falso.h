@@ -63,6 +63,9 @@ public:
 
     int AbrePorta(const QString &porta) override
     {
+        // Tests never write to a real device.
+        if (arquivoDaPorta.isEmpty() && matrixprint::CaminhoDaPorta(porta) != porta)
+            return 5;
         return m_porta.Abre(arquivoDaPorta.isEmpty() ? porta : arquivoDaPorta);
     }
     int EscrevePorta(const QByteArray &dados) override
