@@ -75,6 +75,9 @@ private slots:
     void erroNoSpooler();
     void cancelarNoProgresso_data();
     void cancelarNoProgresso();
+    void portas_data();
+    void portas();
+    void portaPadraoAoAbrir();
 
 private:
     QByteArray imprime(const std::function<void(TKolvane &)> &monta, TKolvane *kv = nullptr);
@@ -704,6 +707,37 @@ void TestKolvane::cancelarNoProgresso()
     QTEST(m_sistema->jobs.first().dados, "esperado");
     QCOMPARE(cancelados, resposta == mrYes ? 1 : 0);
     QVERIFY(!janelaProgresso());
+}
+
+void TestKolvane::portas_data()
+{
+    QTest::addColumn<QString>("porta");
+    QTest::addColumn<QString>("caminho");
+    QTest::newRow("lpt1") << "LPT1" << "/dev/lp0";
+    QTest::newRow("lpt4 com dois pontos") << "lpt4:" << "/dev/lp3";
+    QTest::newRow("prn") << "PRN" << "/dev/lp0";
+    QTest::newRow("com2") << "COM2" << "/dev/ttyS1";
+    QTest::newRow("arquivo") << "/tmp/saida.prn" << "/tmp/saida.prn";
+    QTest::newRow("lpt5 e arquivo") << "LPT5" << "LPT5";
+}
+
+void TestKolvane::portas()
+{
+    QFETCH(QString, porta);
+    QTEST(matrixprint::CaminhoDaPorta(porta), "caminho");
+}
+
+void TestKolvane::portaPadraoAoAbrir()
+{
+    TKolvane kv;
+    kv.PortaComunicacao.clear();
+    QVERIFY(kv.Abrir());
+    QCOMPARE(kv.PortaComunicacao, QString("LPT1")); // "LPT1:" cut to 4 characters
+    kv.Abortar();
+    m_sistema->atual = "HP DeskJet 840C";
+    kv.PortaComunicacao.clear();
+    QVERIFY(kv.Abrir());
+    QCOMPARE(kv.PortaComunicacao, QString("usb://HP/DeskJet"));
 }
 
 QTEST_MAIN(TestKolvane)
