@@ -2,8 +2,11 @@
 
 #include "core/parametros.h"
 #include "entry/proposta_simples.h"
+#include "entry/proposta_titulos.h"
 #include "movements/baixa_titulos.h"
+#include "movements/operacoes.h"
 #include "registers/edit_bancos.h"
+#include "reports/consultas_titulos.h"
 #include "reports/recibo.h"
 #include "registers/edit_cedente.h"
 #include "registers/edit_feriado.h"
@@ -65,7 +68,6 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
     CriaAcoes();
     CriaMenus();
     CriaBarraFerramentas();
-    AtualizaAcoes();
 }
 
 T_frmPrincipal::~T_frmPrincipal()
@@ -193,13 +195,6 @@ void T_frmPrincipal::CriaBarraFerramentas()
     BotaoBarra(FileExit1, FileExit1->text(), "ToolButton7");
 }
 
-// An action is enabled once the window it opens exists in this build.
-void T_frmPrincipal::AtualizaAcoes()
-{
-    Operacoes->setEnabled(false);
-    RelatorioTitulos->setEnabled(false);
-}
-
 bool T_frmPrincipal::FormCreate()
 {
     try {
@@ -315,13 +310,14 @@ void T_frmPrincipal::ActionTitulosExecute()
     case EntradaTitulos::PropostaSimples:
         AbrePropostaSimples();
         break;
-    case EntradaTitulos::Cobranca:
     case EntradaTitulos::PropostaTitulos:
-        // The collection-mode entry and the simple titles entry are not part
-        // of this version: say so instead of doing nothing.
-        Informacao(QStringLiteral("A entrada de títulos configurada (\"cbSisCobranca\"=S ou \"TIP_ENT_TITULOS\" "
-                                  "diferente de P) não está disponível nesta versão.\n"
-                                  "Use a Entrada de Títulos com \"TIP_ENT_TITULOS=P\" no arquivo Brimtal.ini."));
+        AbrePropostaTitulos();
+        break;
+    case EntradaTitulos::Cobranca:
+        // The collection-mode entry is not part of this version: say so
+        // instead of doing nothing.
+        Informacao(QStringLiteral("A entrada de títulos do modo cobrança (\"cbSisCobranca\"=S) "
+                                  "não está disponível nesta versão."));
         break;
     }
 }
@@ -331,8 +327,14 @@ void T_frmPrincipal::BaixaTitulosExecute()
     movements::AbreBaixaTitulos();
 }
 
-void T_frmPrincipal::OperacoesExecute() {}
-void T_frmPrincipal::RelatorioTitulosExecute() {}
+void T_frmPrincipal::OperacoesExecute()
+{
+    movements::AbreOperacoes();
+}
+void T_frmPrincipal::RelatorioTitulosExecute()
+{
+    reports::AbreConsultasTitulos();
+}
 void T_frmPrincipal::Recibo1Click()
 {
     reports::AbreReciboMenu();

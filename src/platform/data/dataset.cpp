@@ -95,25 +95,25 @@ Field *DataSet::addField(const QString &name, FieldType type, int size)
 void DataSet::defineFields(const QList<FieldSpec> &specs)
 {
     std::vector<std::unique_ptr<Field>> fields;
-    for (FieldSpec spec : specs) {
+    for (FieldSpec definition : specs) {
         // a repeated column name gets a suffix (NOME, NOME_1, ...)
-        const QString base = spec.name;
-        for (int n = 1; std::any_of(fields.begin(), fields.end(), [&spec](const std::unique_ptr<Field> &f) {
-                 return f->FieldName().compare(spec.name, Qt::CaseInsensitive) == 0;
+        const QString base = definition.name;
+        for (int n = 1; std::any_of(fields.begin(), fields.end(), [&definition](const std::unique_ptr<Field> &f) {
+                 return f->FieldName().compare(definition.name, Qt::CaseInsensitive) == 0;
              });
              ++n)
-            spec.name = base + QStringLiteral("_%1").arg(n);
-        auto it = std::find_if(m_fields.begin(), m_fields.end(), [&spec](const std::unique_ptr<Field> &f) {
-            return f && f->FieldName().compare(spec.name, Qt::CaseInsensitive) == 0;
+            definition.name = base + QStringLiteral("_%1").arg(n);
+        auto it = std::find_if(m_fields.begin(), m_fields.end(), [&definition](const std::unique_ptr<Field> &f) {
+            return f && f->FieldName().compare(definition.name, Qt::CaseInsensitive) == 0;
         });
         std::unique_ptr<Field> field;
         if (it != m_fields.end()) {
             field = std::move(*it);
-            field->m_name = spec.name;
-            field->m_type = spec.type;
-            field->m_size = spec.size;
+            field->m_name = definition.name;
+            field->m_type = definition.type;
+            field->m_size = definition.size;
         } else {
-            field = std::make_unique<Field>(this, spec.name, spec.type, spec.size);
+            field = std::make_unique<Field>(this, definition.name, definition.type, definition.size);
         }
         field->m_index = int(fields.size());
         fields.push_back(std::move(field));

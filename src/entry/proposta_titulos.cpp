@@ -1,0 +1,650 @@
+#include "entry/proposta_titulos.h"
+
+#include "controls/calc_edit.h"
+#include "controls/date_edit.h"
+#include "controls/ex_label.h"
+#include "core/sacado.h"
+#include "core/utils.h"
+#include "entry/calcula_totais.h"
+#include "entry/transacao_proposta.h"
+#include "platform/data/gridmodel.h"
+#include "platform/text/error.h"
+#include "platform/text/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/mdi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+using platform::DataSet;
+using platform::FieldType;
+
+namespace {
+
+// The grid shows nothing of the walks over the list.
+class ControlesSuspensos {
+public:
+    explicit ControlesSuspensos(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~ControlesSuspensos() { m_dataSet.EnableControls(); }
+    ControlesSuspensos(const ControlesSuspensos &) = delete;
+    ControlesSuspensos &operator=(const ControlesSuspensos &) = delete;
+
+private:
+    DataSet &m_dataSet;
+};
+
+QLabel *criaLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton *criaBotao(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox *criaLookup(const QString &name, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setMinimumWidth(220);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+// The INSERT of one title: the 19 columns of the simple entry, each value
+// already a quoted literal.
+QString TextoInsercao(const QStringList &valores)
+{
+    static const char *const colunas[] = {
+        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
+        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
+        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
+        "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
+        "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
+    QString sql = QStringLiteral(" INSERT INTO MOVIMENTO_GERAL ( ");
+    for (const char *coluna : colunas)
+        sql += QLatin1String(coluna);
+    sql += QStringLiteral("  )                    ") + QStringLiteral("  VALUES               ")
+           + QStringLiteral("  (                    ");
+    for (int i = 0; i < valores.size(); ++i)
+        sql += valores[i] + (i + 1 < valores.size() ? QStringLiteral(", ") : QStringLiteral(" "));
+    sql += QStringLiteral("  )                    ");
+    return sql;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+TfPropostaTitulos::TfPropostaTitulos(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("fPropostaTitulos"));
+    setWindowTitle(QStringLiteral("Entrada de Títulos"));
+    setEnterKey(platform::EnterKey::NextControl);
+    criaLista();
+    criaControles();
+    CDS.Open();
+    AbreTabelas();
+    DtEntrada->SetDate(QDate::currentDate());
+    DBLBancos->setFocus();
+}
+
+TfPropostaTitulos::~TfPropostaTitulos() = default;
+
+void TfPropostaTitulos::criaLista()
+{
+    CDS.setObjectName(QStringLiteral("CDS"));
+    CDS.addField(QStringLiteral("Banco"), FieldType::String, 3)->setDisplayWidth(5);
+    CDS.addField(QStringLiteral("Entrada"), FieldType::Date)->setDisplayWidth(12);
+    CDS.addField(QStringLiteral("Vencimento"), FieldType::Date)->setDisplayWidth(12);
+    CDS.addField(QStringLiteral("Num_Titulo"), FieldType::String, 10)->setDisplayLabel(QStringLiteral("No Título"));
+    auto *valor = CDS.addField(QStringLiteral("Valor"), FieldType::Float);
+    valor->setDisplayFormat(QStringLiteral("##,##0.00"));
+    valor->setDisplayWidth(12);
+    CDS.addField(QStringLiteral("Cedente"), FieldType::String, 60)->setDisplayWidth(25);
+    CDS.addField(QStringLiteral("Sacado"), FieldType::String, 60)->setDisplayWidth(25);
+    CDS.addField(QStringLiteral("Cod_Sacado"), FieldType::Integer)->setVisible(false);
+    auto *nomeBanco = CDS.addField(QStringLiteral("Nome_Banco"), FieldType::String, 50);
+    nomeBanco->setDisplayLabel(QStringLiteral("Nome Banco"));
+    nomeBanco->setDisplayWidth(25);
+    CDS.addField(QStringLiteral("Cod_Cedente"), FieldType::Integer)->setVisible(false);
+    CDS.addField(QStringLiteral("Cod_Praca"), FieldType::Integer)->setVisible(false);
+
+    for (auto [cds, name] : {std::pair{&CDS_Bancos, "CDS_Bancos"}, std::pair{&CDS_PRACAS, "CDS_PRACAS"},
+                             std::pair{&CDS_SACADOS, "CDS_SACADOS"}, std::pair{&CDS_CEDENTES, "CDS_CEDENTES"}}) {
+        cds->setObjectName(QLatin1String(name));
+        cds->setAllowedChanges(platform::AllowedChanges::None);
+    }
+}
+
+void TfPropostaTitulos::criaControles()
+{
+    auto *principal = new QVBoxLayout(this);
+
+    // ---- the title being typed
+    auto *gbTitulos = new QGroupBox(QStringLiteral("Titulos"), this);
+    gbTitulos->setObjectName(QStringLiteral("GroupBox1"));
+    auto *lt = new QGridLayout(gbTitulos);
+    DBLBancos = criaLookup(QStringLiteral("DBLBancos"), gbTitulos);
+    DBLCedentes = criaLookup(QStringLiteral("DBLCedentes"), gbTitulos);
+    DBLSacados = criaLookup(QStringLiteral("DBLSacados"), gbTitulos);
+    DBLPracas = criaLookup(QStringLiteral("DBLPracas"), gbTitulos);
+    DtEntrada = new TDateEdit(gbTitulos);
+    DtEntrada->setObjectName(QStringLiteral("DtEntrada"));
+    DtEntrada->SetCheckOnExit(true);
+    DtVencimento = new TDateEdit(gbTitulos);
+    DtVencimento->setObjectName(QStringLiteral("DtVencimento"));
+    DtVencimento->SetCheckOnExit(true);
+    EdtTitulo = new QLineEdit(gbTitulos);
+    EdtTitulo->setObjectName(QStringLiteral("EdtTitulo"));
+    EdtTitulo->setMaxLength(10); // NUM_TITULO
+    EdtValor = new TExCalcEdit(gbTitulos);
+    EdtValor->setObjectName(QStringLiteral("EdtValor"));
+    EdtValor->SetDecimalPlaces(4);
+    EdtValor->SetDisplayFormat(QStringLiteral(",0.00##"));
+    btnGravar = criaBotao(QStringLiteral("btnGravar"), QStringLiteral("Gravar"), gbTitulos);
+
+    lt->addWidget(criaLabel(QStringLiteral("Label1"), QStringLiteral("Banco"), gbTitulos), 0, 0);
+    lt->addWidget(DBLBancos, 1, 0);
+    lt->addWidget(criaLabel(QStringLiteral("Label2"), QStringLiteral("Cedente"), gbTitulos), 0, 1);
+    lt->addWidget(DBLCedentes, 1, 1);
+    lt->addWidget(criaLabel(QStringLiteral("Label3"), QStringLiteral("Emitente"), gbTitulos), 0, 2);
+    lt->addWidget(DBLSacados, 1, 2);
+    lt->addWidget(criaLabel(QStringLiteral("Label4"), QStringLiteral("Praça"), gbTitulos), 0, 3);
+    lt->addWidget(DBLPracas, 1, 3);
+    lt->addWidget(criaLabel(QStringLiteral("Label5"), QStringLiteral("Dt. Entrada"), gbTitulos), 2, 0);
+    lt->addWidget(DtEntrada, 3, 0);
+    lt->addWidget(criaLabel(QStringLiteral("Label6"), QStringLiteral("Vecnimento"), gbTitulos), 2, 1);
+    lt->addWidget(DtVencimento, 3, 1);
+    lt->addWidget(criaLabel(QStringLiteral("Label7"), QStringLiteral("No Título"), gbTitulos), 2, 2);
+    lt->addWidget(EdtTitulo, 3, 2);
+    lt->addWidget(criaLabel(QStringLiteral("Label8"), QStringLiteral("Valor"), gbTitulos), 2, 3);
+    lt->addWidget(EdtValor, 3, 3);
+    lt->addWidget(btnGravar, 3, 4);
+    principal->addWidget(gbTitulos);
+
+    QWidget *anterior = DBLBancos;
+    for (QWidget *w : std::initializer_list<QWidget *>{DBLCedentes, DBLSacados, DBLPracas, DtEntrada, DtVencimento,
+                                                       EdtTitulo, EdtValor, btnGravar}) {
+        setTabOrder(anterior, w);
+        anterior = w;
+    }
+
+    // ---- totals
+    auto *pnlTotais = new QFrame(this);
+    pnlTotais->setObjectName(QStringLiteral("Panel1"));
+    pnlTotais->setFrameShape(QFrame::StyledPanel);
+    auto *ltot = new QHBoxLayout(pnlTotais);
+    lbl_face = new TExLabel(QStringLiteral("0,00"), pnlTotais);
+    lbl_face->setObjectName(QStringLiteral("lbl_face"));
+    lbl_qttitulos = new TExLabel(QStringLiteral("0"), pnlTotais);
+    lbl_qttitulos->setObjectName(QStringLiteral("lbl_qttitulos"));
+    auto *exLabel1 = new TExLabel(QStringLiteral("Valor Face.:"), pnlTotais);
+    exLabel1->setObjectName(QStringLiteral("ExLabel1"));
+    auto *exLabel6 = new TExLabel(QStringLiteral("Qt Títulos.:"), pnlTotais);
+    exLabel6->setObjectName(QStringLiteral("ExLabel6"));
+    for (TExLabel *l : {lbl_face, lbl_qttitulos}) {
+        l->SetAlignment(Qt::AlignRight);
+        l->setMinimumWidth(100);
+    }
+    ltot->addWidget(exLabel1);
+    ltot->addWidget(lbl_face);
+    ltot->addWidget(exLabel6);
+    ltot->addWidget(lbl_qttitulos);
+    ltot->addStretch();
+    principal->addWidget(pnlTotais);
+
+    // ---- the list
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setMinimumHeight(200);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DS = new platform::DataGridModel(&CDS, this);
+    DS->setObjectName(QStringLiteral("DS"));
+    DS->setColumns({}); // the visible fields, in field order
+    // The rows change only through the window's own commands, so that every
+    // listed title keeps the checks it was added with.
+    DS->setReadOnly(true);
+    platform::DataGridBinder::bind(DBGrid1, DS);
+    principal->addWidget(DBGrid1);
+
+    // ---- buttons
+    auto *botoes = new QHBoxLayout;
+    BitBtn1 = criaBotao(QStringLiteral("BitBtn1"), QStringLiteral("&Recalcular Proposta - F3"), this);
+    BitBtn2 = criaBotao(QStringLiteral("BitBtn2"), QStringLiteral("&Consultar Títulos - F4"), this);
+    BitBtn3 = criaBotao(QStringLiteral("BitBtn3"), QStringLiteral("&Salvar Títulos - F9"), this);
+    BitBtn4 = criaBotao(QStringLiteral("BitBtn4"), QStringLiteral("&Imprimir Proposta - F6"), this);
+    BitBtn5 = criaBotao(QStringLiteral("BitBtn5"), QStringLiteral("Imprimir &Protocolo - F7"), this);
+    BitBtn6 = criaBotao(QStringLiteral("BitBtn6"), QStringLiteral("&Imprimir"), this);
+    BitBtn7 = criaBotao(QStringLiteral("BitBtn7"), QStringLiteral("&Imprimir"), this);
+    BitBtn8 = criaBotao(QStringLiteral("BitBtn8"), QStringLiteral("&Fechar"), this);
+    for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn4, BitBtn2, BitBtn5, BitBtn6, BitBtn7})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    botoes->addWidget(BitBtn8);
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn5, BitBtn6, BitBtn7})
+        b->hide();
+    principal->addLayout(botoes);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->addWidget(new QLabel(QStringLiteral("Para atualizar os cadastros pressione a tecla F5"), StatusBar1));
+    principal->addWidget(StatusBar1);
+
+    // ---- popup menu of the grid
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto acao = [this](const QString &name, const QString &caption) {
+        QAction *a = PopupMenu1->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    MudarDataEntrada = acao(QStringLiteral("MudarDataEntrada"), QStringLiteral("Mudar data de Entrada dos Titulos"));
+    MudarFloat = acao(QStringLiteral("MudarFloat"), QStringLiteral("Mudar Float da Operação"));
+    MudarTaxa = acao(QStringLiteral("MudarTaxa"), QStringLiteral("Mudar Taxa da Operação"));
+    MudarValor = acao(QStringLiteral("MudarValor"), QStringLiteral("Mudar Valor dos Titulos"));
+    for (QAction *a : {MudarFloat, MudarTaxa, MudarValor})
+        a->setVisible(false);
+    ExcluirTitulo = acao(QStringLiteral("ExcluirTitulo"), QStringLiteral("Excluir Titulo Selecionado"));
+    PopupMenu1->addSeparator();
+    ExcluirTodos = acao(QStringLiteral("ExcluirTodos"), QStringLiteral("Exlcuir Todos Titulos"));
+    connect(MudarDataEntrada, &QAction::triggered, this, platform::Guard([this] { MudarDataEntradaClick(); }));
+    connect(ExcluirTitulo, &QAction::triggered, this, platform::Guard([this] { ExcluirTituloClick(); }));
+    connect(ExcluirTodos, &QAction::triggered, this, platform::Guard([this] { ExcluirTodosClick(); }));
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+
+    // ---- events
+    connect(btnGravar, &QPushButton::clicked, this, platform::Guard([this] { btnGravarClick(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, platform::Guard([this] { CalculaTotais(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, platform::Guard([this] { BitBtn3Click(); }));
+    connect(BitBtn8, &QPushButton::clicked, this, platform::Guard([this] { Close(); }));
+    onExit(DtEntrada, [this] { DtEntradaExit(); });
+
+    // F4, F6 and F7 press buttons that do nothing; they are taken here so
+    // that no control acts on them.
+    onKey(QKeyCombination(Qt::Key_F3), [this] { BitBtn1->click(); });
+    onKey(QKeyCombination(Qt::Key_F4), [this] { BitBtn2->click(); });
+    onKey(QKeyCombination(Qt::Key_F5), [this] { AbreTabelas(); });
+    onKey(QKeyCombination(Qt::Key_F6), [this] { BitBtn4->click(); });
+    onKey(QKeyCombination(Qt::Key_F7), [this] { BitBtn5->click(); });
+    onKey(QKeyCombination(Qt::Key_F9), [this] { BitBtn3Click(); });
+}
+
+// ---------------------------------------------------------------------------
+// The registers
+
+QVariant TfPropostaTitulos::ChaveLookup(const QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? QVariant() : combo->currentData();
+}
+
+void TfPropostaTitulos::DefineChaveLookup(QComboBox *combo, const QVariant &key)
+{
+    int index = -1;
+    if (!key.isNull()) {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i).toString() == key.toString()) {
+                index = i;
+                break;
+            }
+    }
+    combo->setCurrentIndex(index);
+}
+
+void TfPropostaTitulos::abreLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &sql,
+                                   const QString &campoLista, const QString &campoChave)
+{
+    if (cds.Active())
+        cds.Close();
+    cds.setConnection(Conexao());
+    cds.setCommandText(sql);
+    cds.Open();
+
+    // The choice stays while the register still holds it.
+    const QVariant escolhida = ChaveLookup(combo);
+    const QSignalBlocker bloqueio(combo);
+    combo->clear();
+    {
+        ControlesSuspensos suspensos(cds);
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            const platform::Field *chave = cds.FieldByName(campoChave);
+            combo->addItem(cds.FieldByName(campoLista)->AsString(), chave->IsNull() ? QVariant() : chave->Value());
+        }
+        cds.First();
+    }
+    DefineChaveLookup(combo, escolhida);
+}
+
+void TfPropostaTitulos::AbreTabelas()
+{
+    AbreBancos();
+    AbrePracas();
+    AbreCedentes();
+    AbreSacados();
+}
+
+void TfPropostaTitulos::AbreBancos()
+{
+    abreLookup(CDS_Bancos, DBLBancos,
+               QStringLiteral(" SELECT CODIGO, COD_BANCO, NOME_BANCO ") + QStringLiteral(" FROM BANCOS ")
+                   + QStringLiteral(" ORDER BY NOME_BANCO "),
+               QStringLiteral("NOME_BANCO"), QStringLiteral("COD_BANCO"));
+}
+
+void TfPropostaTitulos::AbrePracas()
+{
+    abreLookup(CDS_PRACAS, DBLPracas,
+               QStringLiteral(" SELECT CODIGO, DESCRICAO ") + QStringLiteral(" FROM PRACAS ")
+                   + QStringLiteral(" ORDER BY DESCRICAO "),
+               QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO"));
+}
+
+void TfPropostaTitulos::AbreCedentes()
+{
+    abreLookup(CDS_CEDENTES, DBLCedentes,
+               QStringLiteral(" SELECT CODIGO, NOME ") + QStringLiteral(" FROM CEDENTES ")
+                   + QStringLiteral(" ORDER BY NOME "),
+               QStringLiteral("NOME"), QStringLiteral("CODIGO"));
+}
+
+void TfPropostaTitulos::AbreSacados()
+{
+    abreLookup(CDS_SACADOS, DBLSacados,
+               QStringLiteral(" SELECT CODIGO, NOME ") + QStringLiteral(" FROM SACADOS ")
+                   + QStringLiteral(" ORDER BY NOME "),
+               QStringLiteral("NOME"), QStringLiteral("CODIGO"));
+}
+
+// ---------------------------------------------------------------------------
+// Checking and adding a title
+
+bool TfPropostaTitulos::erro(const QString &message, QWidget *focus)
+{
+    MessageDlg(message, mtError, mbOK);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+void TfPropostaTitulos::DtEntradaExit()
+{
+    if (DtEntrada->TextStored())
+        return;
+    ShowMessage(QStringLiteral("Data de Entrada não pode ser vazio."));
+    DtEntrada->setFocus();
+}
+
+bool TfPropostaTitulos::ValidaTitulo()
+{
+    if (DBLBancos->currentIndex() < 0)
+        return erro(QStringLiteral("Campo Banco não ser vazio."), DBLBancos);
+    if (DBLPracas->currentIndex() < 0)
+        return erro(QStringLiteral("Campo Praça não ser vazio."), DBLPracas);
+    if (DBLCedentes->currentIndex() < 0)
+        return erro(QStringLiteral("Campo Cedente não ser vazio."), DBLCedentes);
+    if (DBLSacados->currentIndex() < 0)
+        return erro(QStringLiteral("Campo Sacado não ser vazio."), DBLSacados);
+    if (!DtEntrada->TextStored())
+        return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DtEntrada);
+    if (!DtVencimento->TextStored())
+        return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DtVencimento);
+    if (EdtTitulo->text().isEmpty())
+        return erro(QStringLiteral("Campo Título não ser vazio."), EdtTitulo);
+    if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
+        return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    if (DtEntrada->Date() > DtVencimento->Date())
+        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DtVencimento);
+    return true;
+}
+
+void TfPropostaTitulos::btnGravarClick()
+{
+    // The date edits are checked as leaving them would: a text that is no
+    // date is refused with the date's own message before anything else.
+    for (TDateEdit *d : {DtEntrada, DtVencimento}) {
+        try {
+            d->CheckValidDate();
+        } catch (const platform::Error &e) {
+            erro(e.message(), d);
+            return;
+        }
+    }
+    if (!ValidaTitulo())
+        return;
+    if (MessageDlg(QStringLiteral("Deseja incluir o titulo."), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+
+    CDS.Append();
+    try {
+        auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
+        campo("Cod_Cedente")->setValue(ChaveLookup(DBLCedentes));
+        campo("Cod_Sacado")->setValue(ChaveLookup(DBLSacados));
+        campo("Cod_Praca")->setValue(ChaveLookup(DBLPracas));
+        campo("Banco")->setAsString(ChaveLookup(DBLBancos).toString());
+        campo("Entrada")->setAsDate(DtEntrada->Date());
+        campo("Vencimento")->setAsDate(DtVencimento->Date());
+        campo("Valor")->setAsFloat(EdtValor->Value());
+        campo("Num_Titulo")->setAsString(EdtTitulo->text());
+        campo("Cedente")->setAsString(DBLCedentes->currentText());
+        campo("Sacado")->setAsString(DBLSacados->currentText());
+        campo("Nome_Banco")->setAsString(DBLBancos->currentText());
+        CDS.Post();
+    } catch (...) {
+        CDS.Cancel();
+        throw;
+    }
+    CalculaTotais();
+    LimpaTela();
+}
+
+void TfPropostaTitulos::LimpaTela()
+{
+    for (QComboBox *c : {DBLCedentes, DBLSacados, DBLPracas, DBLBancos})
+        DefineChaveLookup(c, QVariant());
+    DtEntrada->SetDate(QDate::currentDate());
+    DtVencimento->SetDate(QDate());
+    EdtValor->SetValue(0);
+    EdtTitulo->clear();
+}
+
+void TfPropostaTitulos::CalculaTotais()
+{
+    double face = 0;
+    int quantidade = 0;
+    {
+        ControlesSuspensos suspensos(CDS);
+        for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+            face += CDS.FieldByName(QStringLiteral("Valor"))->AsFloat();
+            ++quantidade;
+        }
+    }
+    lbl_face->SetCaption(FormataTotal(face));
+    lbl_qttitulos->SetCaption(IntToStr(quantidade));
+}
+
+// ---------------------------------------------------------------------------
+// The popup menu
+
+void TfPropostaTitulos::MudarDataEntradaClick()
+{
+    // Every listed title would otherwise be stored without an entry date.
+    if (!DtEntrada->TextStored()) {
+        erro(QStringLiteral("Data de Entrada não pode ser vazio."), DtEntrada);
+        return;
+    }
+    const QDate entrada = DtEntrada->Date();
+    {
+        ControlesSuspensos suspensos(CDS);
+        for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+            CDS.Edit();
+            try {
+                CDS.FieldByName(QStringLiteral("Entrada"))->setAsDate(entrada);
+                CDS.Post();
+            } catch (...) {
+                CDS.Cancel();
+                throw;
+            }
+        }
+    }
+    CalculaTotais();
+}
+
+void TfPropostaTitulos::ExcluirTituloClick()
+{
+    if (CDS.IsEmpty())
+        return;
+    CDS.Delete();
+    CalculaTotais();
+}
+
+void TfPropostaTitulos::ExcluirTodosClick()
+{
+    {
+        ControlesSuspensos suspensos(CDS);
+        while (!CDS.IsEmpty()) {
+            CDS.First();
+            CDS.Delete();
+        }
+    }
+    LimpaTela();
+    CalculaTotais();
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TfPropostaTitulos::BitBtn3Click()
+{
+    if (CDS.IsEmpty())
+        return; // nothing to save
+    if (MessageDlg(QStringLiteral("Deseja salvar títulos?"), mtConfirmation, mbYes | mbNo) == mrYes)
+        SalvarTitulos();
+}
+
+bool TfPropostaTitulos::SalvarTitulos()
+{
+    if (CDS.IsEmpty())
+        return true;
+    QMap<int, int> operacoes;
+    bool gravou = false;
+    if (!SalvaPropostaEmTransacao([&] { gravou = GravaTitulos(operacoes); }) || !gravou)
+        return false;
+    // Committed: the list is let go only now, so that a failed save keeps it
+    // for another attempt.
+    OperacoesGravadas = operacoes;
+    CDS.Close();
+    CDS.Open();
+    Gravado = 1;
+    LimpaTela();
+    CalculaTotais();
+    return true;
+}
+
+bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
+{
+    // One operation per assignor of the list, each numbered after that
+    // assignor's last one; all numbers are drawn before anything is written.
+    operacoes.clear();
+    {
+        ControlesSuspensos suspensos(CDS);
+        for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+            const int cedente = CDS.FieldByName(QStringLiteral("Cod_Cedente"))->AsInteger();
+            if (operacoes.contains(cedente))
+                continue;
+            const int numero = ProximaOperacao(cedente);
+            if (numero < 1) {
+                MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."),
+                           mtError, mbOK);
+                operacoes.clear();
+                return false;
+            }
+            operacoes.insert(cedente, numero);
+        }
+    }
+
+    TSacado sacado;
+    ControlesSuspensos suspensos(CDS);
+    for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+        auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
+        sacado.Codigo = campo("Cod_Sacado")->AsInteger();
+        sacado.BuscaCodigo();
+        if (!sacado.Encontrado) {
+            // The debtor left the register after the title was listed: no
+            // title is stored without its debtor.
+            throw platform::Error(
+                QStringLiteral("Emitente não encontrado para o título %1 de %2 com vencimento em %3 "
+                               "(Emitente: %4).\nOs títulos não foram salvos.")
+                    .arg(campo("Num_Titulo")->AsString(), FormatFloat(QStringLiteral(",0.00"), campo("Valor")->AsFloat()),
+                         DateToStr(campo("Vencimento")->AsDate()), campo("Sacado")->AsString()));
+        }
+        const int cedente = campo("Cod_Cedente")->AsInteger();
+        const QString vencimento = DataSQL(campo("Vencimento")->AsDate());
+        const QString valor = ValorSQL(round2(campo("Valor")->AsFloat()));
+        const QStringList valores{QuotedStr(QStringLiteral("1")),
+                                  QuotedStr(QStringLiteral("1")),
+                                  QuotedStr(QStringLiteral("1")), // cheque
+                                  QuotedStr(QStringLiteral("1")),
+                                  QuotedStr(QStringLiteral("1")),
+                                  QuotedStr(IntToStr(operacoes.value(cedente))),
+                                  QuotedStr(IntToStr(sacado.Codigo)),
+                                  QuotedStr(IntToStr(cedente)),
+                                  QuotedStr(DataSQL(campo("Entrada")->AsDate())),
+                                  QuotedStr(campo("Num_Titulo")->AsString()),
+                                  QuotedStr(vencimento),
+                                  QuotedStr(vencimento),
+                                  QuotedStr(valor),
+                                  QuotedStr(valor),
+                                  QuotedStr(campo("Banco")->AsString()),
+                                  QuotedStr(QStringLiteral("C")),
+                                  QuotedStr(QStringLiteral("A")),
+                                  QuotedStr(IntToStr(campo("Cod_Praca")->AsInteger())),
+                                  QuotedStr(QStringLiteral("N"))};
+        ExecutaSQL(TextoInsercao(valores));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void TfPropostaTitulos::FormCloseQuery(bool &canClose)
+{
+    platform::Form::FormCloseQuery(canClose);
+    if (!canClose || CDS.IsEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Deseja salvar títulos?"), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    // The window stays while its titles are not saved.
+    canClose = SalvarTitulos();
+}
+
+TfPropostaTitulos *AbrePropostaTitulos()
+{
+    return platform::OpenChildWindow<TfPropostaTitulos>();
+}
