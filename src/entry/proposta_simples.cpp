@@ -337,6 +337,19 @@ void TfPropostaSimples::criaControles()
     lt->addWidget(criaLabel(QStringLiteral("Label7"), QStringLiteral("Emitente"), gbTitulos), 2, 5);
     lt->addWidget(edt_NomeSacado, 3, 5, 1, 3);
     lt->addWidget(BitBtn9, 3, 8);
+    // The title-kind group spans the first two rows and makes them taller:
+    // keep each caption right above its edit.
+    for (int i = 0; i < lt->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        lt->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QWidget *w = lt->itemAt(i)->widget();
+        if (!w || w == RadioGroup1)
+            continue;
+        if (row == 0)
+            lt->setAlignment(w, Qt::AlignBottom);
+        else if (row == 1)
+            lt->setAlignment(w, Qt::AlignTop);
+    }
     principal->addWidget(gbTitulos);
 
     // Typing order: what stays from title to title first, then the title.
