@@ -1,10 +1,19 @@
 #include "app/principal.h"
 #include "platform/ui/application.h"
 
+#include <QFont>
+
 int main(int argc, char *argv[])
 {
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Factoring"));
+    // The windows are laid out for an 8-point sans-serif face with Arial's
+    // widths (grid columns, edits and labels are sized in pixels for it);
+    // where that face is missing, the nearest one with the same widths.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                                QStringLiteral("Helvetica")});
+    QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     T_frmPrincipal principal;
     if (!principal.FormCreate())
         return 1;

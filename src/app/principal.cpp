@@ -4,7 +4,9 @@
 #include "entry/proposta_simples.h"
 #include "entry/proposta_titulos.h"
 #include "movements/baixa_titulos.h"
+#include "movements/operacoes.h"
 #include "registers/edit_bancos.h"
+#include "reports/consultas_titulos.h"
 #include "reports/recibo.h"
 #include "registers/edit_cedente.h"
 #include "registers/edit_feriado.h"
@@ -66,7 +68,6 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
     CriaAcoes();
     CriaMenus();
     CriaBarraFerramentas();
-    AtualizaAcoes();
 }
 
 T_frmPrincipal::~T_frmPrincipal()
@@ -192,13 +193,6 @@ void T_frmPrincipal::CriaBarraFerramentas()
     BotaoBarra(RelatorioTitulos, QStringLiteral("Relatório"), "ToolButton6");
     ToolBar1->addSeparator();
     BotaoBarra(FileExit1, FileExit1->text(), "ToolButton7");
-}
-
-// An action is enabled once the window it opens exists in this build.
-void T_frmPrincipal::AtualizaAcoes()
-{
-    Operacoes->setEnabled(false);
-    RelatorioTitulos->setEnabled(false);
 }
 
 bool T_frmPrincipal::FormCreate()
@@ -333,8 +327,14 @@ void T_frmPrincipal::BaixaTitulosExecute()
     movements::AbreBaixaTitulos();
 }
 
-void T_frmPrincipal::OperacoesExecute() {}
-void T_frmPrincipal::RelatorioTitulosExecute() {}
+void T_frmPrincipal::OperacoesExecute()
+{
+    movements::AbreOperacoes();
+}
+void T_frmPrincipal::RelatorioTitulosExecute()
+{
+    reports::AbreConsultasTitulos();
+}
 void T_frmPrincipal::Recibo1Click()
 {
     reports::AbreReciboMenu();

@@ -82,7 +82,6 @@ private:
     void CriaAcoes();
     void CriaMenus();
     void CriaBarraFerramentas();
-    void AtualizaAcoes();
     QToolButton *BotaoBarra(QAction *action, const QString &caption, const QString &name);
 
     QMdiArea *m_mdi = nullptr;

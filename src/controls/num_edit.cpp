@@ -90,6 +90,12 @@ QImage calculatorGlyph()
     draw(0, QColor(0, 0, 0), QColor(255, 255, 255));
     draw(w, QColor(128, 128, 128), QColor(192, 192, 192));
     painter.end();
+    // Rounded corners. They also keep the image transparent somewhere: a
+    // fully opaque glyph reaches the button as a bitmap without alpha, whose
+    // bottom-left (black) pixel would then make all the ink transparent.
+    for (int x : {0, w - 1, w, 2 * w - 1})
+        for (int y : {0, h - 1})
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
     return image;
 }
 

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -135,6 +137,24 @@ T_frmBaixaTitulos::T_frmBaixaTitulos(QWidget *parent) : platform::Form(parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     platform::DataGridBinder::bind(DBGrid1, GridModel);
+    // A column never narrower than its title, so that "Dt. Pagamento" and
+    // "Dt. Vencimento" read whole (the widths are applied again after every
+    // search, so this follows them).
+    auto titulosInteiros = [this] {
+        QHeaderView *header = DBGrid1->horizontalHeader();
+        QFont negrito = header->font(); // the title of the current column is bold
+        negrito.setBold(true);
+        const QFontMetrics metrics(negrito);
+        const int margens = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+        for (int col = 0; col < header->count(); ++col) {
+            const QString texto = GridModel->headerData(col, Qt::Horizontal).toString();
+            const int titulo = metrics.horizontalAdvance(texto) + margens;
+            if (header->sectionSize(col) < titulo)
+                header->resizeSection(col, titulo);
+        }
+    };
+    connect(GridModel, &QAbstractItemModel::modelReset, this, titulosInteiros);
+    titulosInteiros();
     layout->addWidget(DBGrid1, 1);
 
     // ---- bottom panel

@@ -41,15 +41,15 @@ T_frmMovimentoTitulo::T_frmMovimentoTitulo(QWidget *parent) : platform::Form(par
     linha(3, QStringLiteral("Sacado:"), lblSacado, "lblSacado");
     linha(4, QStringLiteral("Valor Titulo:"), lblValorTitulo, "lblValorTitulo");
 
-    m_entradas = new QGridLayout;
-    layout->addLayout(m_entradas);
-    auto *fator = new QGridLayout;
-    layout->addLayout(fator);
-    fator->addWidget(new QLabel(QStringLiteral("Fator %"), this), 0, 0);
+    // One grid for the title's data and the inputs, so that the edits line
+    // up with the values above them: the window's own input rows go in
+    // kLinhaEntradas, the factor below them.
+    m_entradas = dados;
+    dados->addWidget(new QLabel(QStringLiteral("Fator %"), this), kLinhaEntradas + 1, 0);
     ExCalcEdit1 = new TExCalcEdit(this);
     ExCalcEdit1->setObjectName(QStringLiteral("ExCalcEdit1"));
     ExCalcEdit1->SetDisplayFormat(QStringLiteral("##,##0.00"));
-    fator->addWidget(ExCalcEdit1, 0, 1);
+    dados->addWidget(ExCalcEdit1, kLinhaEntradas + 1, 1, Qt::AlignLeft);
 
     auto *botoes = new QHBoxLayout;
     layout->addLayout(botoes);

@@ -66,9 +66,11 @@ protected:
     // shows "Informe o Fator!" and focuses the factor edit.
     bool ValidarFator();
 
-    // Where a window puts its own input rows (below the title's data, above
-    // the factor).
+    // Where a window puts its own input row: the grid of the title's data,
+    // row kLinhaEntradas (below the data, above the factor), label in
+    // column 0 and edit in column 1.
     QGridLayout *entradas() const { return m_entradas; }
+    static constexpr int kLinhaEntradas = 5;
 
 private:
     QGridLayout *m_entradas = nullptr;

@@ -13,13 +13,19 @@ T_frmProrrogacao::T_frmProrrogacao(QWidget *parent) : T_frmMovimentoTitulo(paren
 {
     setObjectName(QStringLiteral("_frmProrrogacao"));
     setWindowTitle(QStringLiteral("Prorrogacao"));
-    entradas()->addWidget(new QLabel(QStringLiteral("Novo Vencimento"), this), 0, 0);
+    entradas()->addWidget(new QLabel(QStringLiteral("Novo Vencimento"), this), kLinhaEntradas, 0);
     DateEdit1 = new TDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    entradas()->addWidget(DateEdit1, 0, 1);
+    entradas()->addWidget(DateEdit1, kLinhaEntradas, 1, Qt::AlignLeft);
     setTabOrder(DateEdit1, ExCalcEdit1);
     setTabOrder(ExCalcEdit1, SpeedButton1);
     setTabOrder(SpeedButton1, SpeedButton2);
+}
+
+void T_frmProrrogacao::FormShow()
+{
+    // The new due date is asked first.
+    DateEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 bool T_frmProrrogacao::ValidarProrrogacao()

@@ -21,6 +21,7 @@ public:
     TDateEdit *DateEdit1 = nullptr; // "Novo Vencimento"
 
 protected:
+    void FormShow() override;
     bool Validar() override { return ValidarProrrogacao(); }
     int Dias() const override;
     QDate NovaData() const override;

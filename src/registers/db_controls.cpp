@@ -57,7 +57,11 @@ void TDBEdit::mostra()
     }
     if (!IsMasked())
         setMaxLength(field->IsText() && field->Size() > 0 ? field->Size() : 32767);
-    if (hasFocus() && m_link->CanModify())
+    // Numbers stand at the right, as in a column of amounts; they are
+    // typed from the left.
+    const bool editando = hasFocus() && m_link->CanModify();
+    setAlignment(editando ? Qt::AlignLeft | Qt::AlignVCenter : field->Alignment() | Qt::AlignVCenter);
+    if (editando)
         SetText(field->Text());
     else
         SetText(field->DisplayText());

@@ -5,8 +5,10 @@
 #include "platform/text/error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/mask_edit.h"
 #include "registers/db_controls.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
@@ -36,8 +40,11 @@ TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidge
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 
     auto *root = new QVBoxLayout(this);
+    auto *campos = new QHBoxLayout;
     m_campos = new QGridLayout;
-    root->addLayout(m_campos);
+    campos->addLayout(m_campos);
+    campos->addStretch(1);
+    root->addLayout(campos);
     root->addStretch(1);
 
     auto *Panel1 = new QWidget(this);
@@ -135,7 +142,7 @@ TDBEdit *TEditCadastro::NovoCampo(const QString &name, const QString &field, con
     edit->SetDataField(field);
     rotulo->setBuddy(edit);
     m_campos->addWidget(rotulo, row, column * 2);
-    m_campos->addWidget(edit, row, column * 2 + 1, 1, span * 2 - 1);
+    m_campos->addWidget(edit, row, column * 2 + 1, 1, span * 2 - 1, Qt::AlignLeft);
     return edit;
 }
 
@@ -147,7 +154,7 @@ TDBCheckBox *TEditCadastro::NovaCaixa(const QString &name, const QString &field,
     box->setText(caption);
     box->SetDataSource(DataSource1);
     box->SetDataField(field);
-    m_campos->addWidget(box, row, column * 2 + 1);
+    m_campos->addWidget(box, row, column * 2 + 1, Qt::AlignLeft);
     return box;
 }
 
@@ -159,8 +166,31 @@ QLabel *TEditCadastro::Rotulo(const QString &field) const
 void TEditCadastro::Inicializa()
 {
     AbrirTabelas();
+    AjustaLarguras();
     HabilitaCampos(this, false);
     AtualizaBotoes();
+}
+
+void TEditCadastro::AjustaLarguras()
+{
+    // Each edit as wide as what its field holds (in capitals for texts,
+    // digits for numbers): a text its size, whatever mask it is shown with;
+    // a number an amount of millions with its separators ("1.234.567,89");
+    // another field its mask's length, else its display width.
+    const QFontMetrics metrics = fontMetrics();
+    for (TDBEdit *edit : findChildren<TDBEdit *>()) {
+        const platform::Field *field = edit->Field();
+        if (!field)
+            continue;
+        const int mascara = platform::MaskFormat(field->EditMask()).length();
+        const int largura = field->IsText()    ? qMax(field->DisplayWidth(), mascara)
+                            : mascara > 0        ? mascara
+                            : field->IsNumeric() ? qMax(field->DisplayWidth(), 13)
+                                                 : field->DisplayWidth();
+        const int chars = std::clamp(largura, 4, 40);
+        const QChar sample = field->IsNumeric() ? QLatin1Char('0') : QLatin1Char('X');
+        edit->setFixedWidth(metrics.horizontalAdvance(QString(chars, sample)) + 12);
+    }
 }
 
 void TEditCadastro::AbrirTabelas()

@@ -122,6 +122,7 @@ protected:
 
 private:
     void AtualizaBotoes();
+    void AjustaLarguras();
     void AposEditar();
     QToolButton *Botao(const QString &name, const QString &caption, int icon);
 

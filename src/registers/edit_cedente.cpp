@@ -53,10 +53,10 @@ T_frmEditCedente::T_frmEditCedente(QWidget *parent)
     }
 
     // Created in the tab order.
-    DBEdit2 = NovoCampo(QStringLiteral("DBEdit2"), QStringLiteral("NOME"), QStringLiteral("NOME"), 1, 0, 2);
+    DBEdit2 = NovoCampo(QStringLiteral("DBEdit2"), QStringLiteral("NOME"), QStringLiteral("NOME"), 1, 0);
     DBEdit9 = NovoCampo(QStringLiteral("DBEdit9"), QStringLiteral("CGC"), QStringLiteral("CNPJ/CPF"), 2, 0);
     DBEdit8 = NovoCampo(QStringLiteral("DBEdit8"), QStringLiteral("TELEFONE"), QStringLiteral("TELEFONE"), 3, 0);
-    DBEdit3 = NovoCampo(QStringLiteral("DBEdit3"), QStringLiteral("ENDERECO"), QStringLiteral("ENDERECO"), 4, 0, 2);
+    DBEdit3 = NovoCampo(QStringLiteral("DBEdit3"), QStringLiteral("ENDERECO"), QStringLiteral("ENDERECO"), 4, 0);
     DBEdit4 = NovoCampo(QStringLiteral("DBEdit4"), QStringLiteral("BAIRRO"), QStringLiteral("BAIRRO"), 5, 0);
     DBEdit5 = NovoCampo(QStringLiteral("DBEdit5"), QStringLiteral("CIDADE"), QStringLiteral("CIDADE"), 6, 0);
     DBEdit6 = NovoCampo(QStringLiteral("DBEdit6"), QStringLiteral("ESTADO"), QStringLiteral("UF"), 7, 0);

@@ -129,6 +129,8 @@ private slots:
         principal.Feriado1->trigger();
         principal.Pracas1->trigger();
         principal.Bancos1->trigger();
+        principal.itulos1->trigger();
+        principal.Operacoes1->trigger();
         principal.EntradadeTitulos1->trigger();
         GravaParametro("TIP_ENT_TITULOS", "1");
         principal.EntradadeTitulos1->trigger();
@@ -136,8 +138,10 @@ private slots:
         for (QMdiSubWindow *w : principal.mdiArea()->subWindowList())
             names << w->widget()->metaObject()->className();
         names.sort();
-        QCOMPARE(names, (QStringList{"T_frmBaixaTitulos", "T_frmBaixaTitulos", "T_frmEditBancos", "T_frmEditCedente",
-                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado", "TfPropostaSimples", "TfPropostaTitulos"}));
+        QCOMPARE(names, (QStringList{"T_frmBaixaTitulos", "T_frmBaixaTitulos", "T_frmConsultasTitulos", "T_frmEditBancos",
+                                     "T_frmEditCedente",
+                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado", "T_frmOperacoes", "TfPropostaSimples",
+                                     "TfPropostaTitulos"}));
         principal.mdiArea()->closeAllSubWindows();
         VERIFY_DIALOGS(dialogs);
     }

@@ -154,6 +154,11 @@ void TestNumEdit::newEditIsEmptyZero()
     QCOMPARE(edit.ButtonWidth(), 20);
     QVERIFY(edit.ButtonShown());
     QCOMPARE(edit.NumGlyphs(), 2);
+    // The button draws the calculator in black ink, not only its white face.
+    const QImage up = edit.Button()->ButtonGlyph().Image(bsUp).toImage();
+    QCOMPARE(up.size(), QSize(11, 13));
+    QCOMPARE(up.pixelColor(5, 3), QColor(Qt::black)); // the display
+    QCOMPARE(up.pixelColor(0, 6), QColor(Qt::black)); // the outline
 
     edit.SetValue(1234.5);
     QCOMPARE(edit.Text(), QString("1234,5"));

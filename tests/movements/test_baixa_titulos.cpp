@@ -21,6 +21,8 @@
 #include "reports/recibo.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -235,7 +237,16 @@ void TestBaixaTitulos::marcacao()
     QCOMPARE(texto(1, "DATA_VENCIMENTO"), DateToStr(hoje(20)));
     QCOMPARE(texto(1, "CEDENTE"), Carteira::cedenteAlfa());
     QCOMPARE(j.w.GridModel->headerData(colunaBaixa, Qt::Horizontal).toString(), QString("Baixa"));
-    QCOMPARE(j.w.DBGrid1->columnWidth(colunaBaixa), 35);
+    // The described widths, widened only where a title would not read whole.
+    QVERIFY(j.w.DBGrid1->columnWidth(colunaBaixa) >= 35);
+    QCOMPARE(j.w.DBGrid1->columnWidth(j.w.GridModel->columnOfField("SACADO")), 240);
+    QCOMPARE(j.w.DBGrid1->columnWidth(j.w.GridModel->columnOfField("CEDENTE")), 200);
+    QFont negrito = j.w.DBGrid1->horizontalHeader()->font();
+    negrito.setBold(true);
+    for (int col = 0; col < j.w.GridModel->columnCount(); ++col) {
+        const QString titulo = j.w.GridModel->headerData(col, Qt::Horizontal).toString();
+        QVERIFY2(QFontMetrics(negrito).horizontalAdvance(titulo) < j.w.DBGrid1->columnWidth(col), qPrintable(titulo));
+    }
     j.marcaTitulo(2);
     QCOMPARE(j.marca(2), QString("S"));
     QCOMPARE(j.w.GridModel->index(1, colunaBaixa).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));

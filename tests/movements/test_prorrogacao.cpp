@@ -204,6 +204,11 @@ void TestProrrogacao::respostaAoChamador()
     const QDate novo = hoje(75);
     chamadora.Aguarda<T_frmProrrogacao>(dialogo, hoje(15), tag, [&](T_frmProrrogacao *d) {
         QCOMPARE(chamadora.Concluido, (unsigned char)0);
+        // The new due date is asked first, the factor below it, each edit
+        // under the title's data.
+        QCOMPARE(d->focusWidget(), d->DateEdit1);
+        QCOMPARE(d->DateEdit1->x(), d->lblVencimento->x());
+        QCOMPARE(d->ExCalcEdit1->x(), d->lblVencimento->x());
         if (acao == "Cancelar") {
             clica(d->SpeedButton2);
             return;

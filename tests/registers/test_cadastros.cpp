@@ -118,6 +118,8 @@ private slots:
     void sacadoDuplicado();
     void sacadoConferenciaDoDocumento_data();
     void sacadoConferenciaDoDocumento();
+    void camposLegiveis_data();
+    void camposLegiveis();
 };
 
 void TestCadastros::cicloCompleto_data()
@@ -611,6 +613,56 @@ void TestCadastros::sacadoConferenciaDoDocumento()
         QCOMPARE(foco(), w->DBEdit9);
     }
     VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::camposLegiveis_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::newRow("cedente") << "Cedente";
+    QTest::newRow("sacado") << "Sacado";
+    QTest::newRow("feriado") << "Feriado";
+    QTest::newRow("pracas") << "Pracas";
+    QTest::newRow("bancos") << "Bancos";
+}
+
+// Labels and edits do not cover one another, every edit shows a value as
+// long as its field holds whole, and numbers stand at the right.
+void TestCadastros::camposLegiveis()
+{
+    QFETCH(QString, janela);
+    Ambiente amb;
+    // Names and addresses as long as their fields hold, in capitals.
+    const QString nome = QStringLiteral("COMÉRCIO DE AÇÚCAR E ÁLCOOL SÃO JOÃO LTD");
+    const QString trinta = QStringLiteral("JARDIM PAULISTANO DE SÃO BENTO");
+    const QString endereco = QStringLiteral("AVENIDA BRIGADEIRO FARIA LIMA 3477 CJ 12");
+    amb.db().exec("INSERT INTO CEDENTES (CODIGO, NOME, ENDERECO, BAIRRO, CIDADE, CGC, DESP_OPE, SIMPLES, "
+                  "NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA) VALUES (1, '" + nome + "', '" + endereco
+                  + "', '" + trinta + "', '" + trinta + "', '11222333000181', 1234567.89, 'N', 'N', 1, 1)");
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, ENDERECO, BAIRRO, CIDADE, CGC) VALUES (1, '" + nome + "', '"
+                  + endereco + "', '" + trinta + "', '" + trinta + "', '11222333000181')");
+    amb.db().exec("INSERT INTO FERIADOS (CODIGO, DESCRICAO, DATA) VALUES (1, '" + nome + "', '2013-12-25')");
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (1, '" + nome + "')");
+    amb.db().exec("INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (1, '" + nome + "', '341')");
+    TEditCadastro *w = abreCadastro(janela);
+    QVERIFY(QTest::qWaitForWindowExposed(w->frame()));
+
+    QList<QWidget *> campos;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if ((qobject_cast<QLabel *>(c) || qobject_cast<TDBEdit *>(c) || qobject_cast<TDBCheckBox *>(c))
+            && c->isVisible())
+            campos << c;
+    for (int i = 0; i < campos.size(); ++i)
+        for (int j = i + 1; j < campos.size(); ++j)
+            QVERIFY2(!campos[i]->geometry().intersects(campos[j]->geometry()),
+                     qPrintable(campos[i]->objectName() + " covers " + campos[j]->objectName()));
+
+    for (TDBEdit *e : w->findChildren<TDBEdit *>()) {
+        const int livre = e->width() - 10; // less the frame and the margins
+        QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) <= livre,
+                 qPrintable(e->objectName() + " cuts \"" + e->text() + "\""));
+        const bool numero = e->Field()->IsNumeric();
+        QCOMPARE(e->alignment() & Qt::AlignHorizontal_Mask, numero ? Qt::AlignRight : Qt::AlignLeft);
+    }
 }
 
 int main(int argc, char *argv[])

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,11 @@ const ButtonInfo kButtons[] = {
     {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll},
 };
 
+// Boxes have a close button in their title bar, nothing to minimise or
+// maximise.
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 QWidget *DialogParent()
 {
     if (QWidget *w = QApplication::activeModalWidget())
@@ -40,6 +46,7 @@ public:
     int message(const DialogRequest &request) override
     {
         QMessageBox box(DialogParent());
+        box.setWindowFlags(kDialogFlags);
         box.setWindowTitle(request.caption);
         box.setText(request.text);
         switch (request.type) {
@@ -73,7 +80,7 @@ public:
 
     std::optional<QString> input(const DialogRequest &request) override
     {
-        QDialog dialog(DialogParent());
+        QDialog dialog(DialogParent(), kDialogFlags);
         dialog.setWindowTitle(request.caption);
         auto *layout = new QVBoxLayout(&dialog);
         auto *label = new QLabel(request.prompt, &dialog);
@@ -91,6 +98,11 @@ public:
         layout->addWidget(label);
         layout->addWidget(edit);
         layout->addWidget(box);
+        // Wide enough for a typed value of some length and for the whole
+        // caption in the title bar (with room for the frame's buttons).
+        const QFontMetrics metrics = dialog.fontMetrics();
+        dialog.setMinimumWidth(qMax(45 * metrics.averageCharWidth(),
+                                    metrics.horizontalAdvance(request.caption) + 12 * metrics.averageCharWidth()));
         edit->selectAll();
         edit->setFocus();
         if (ExecModal(&dialog) == QDialog::Accepted)

@@ -28,6 +28,10 @@ void ShowChildWindow(Form *form)
     if (!form)
         return;
     if (QMdiArea *mdi = MdiArea()) {
+        // A window given a size of its own keeps it (never below what its
+        // contents need); any other takes the size its contents ask for.
+        const bool sized = form->testAttribute(Qt::WA_Resized);
+        const QSize wanted = form->size();
         auto *sub = new QMdiSubWindow;
         sub->setWidget(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -35,6 +39,10 @@ void ShowChildWindow(Form *form)
         mdi->addSubWindow(sub);
         form->setSystemButtons(form->systemButtons()); // the new frame's buttons
         sub->adjustSize();
+        if (sized) {
+            const QSize frame = sub->sizeHint() - form->sizeHint();
+            sub->resize(wanted.expandedTo(form->minimumSizeHint()).boundedTo(form->maximumSize()) + frame);
+        }
         sub->show();
         mdi->setActiveSubWindow(sub);
         return;

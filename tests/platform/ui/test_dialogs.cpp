@@ -26,6 +26,7 @@ private slots:
     void realMessageBoxThroughTheModalHook_data();
     void realMessageBoxThroughTheModalHook();
     void realInputBoxThroughTheModalHook();
+    void realBoxesShowTheirWholeCaption();
     void uncaughtExceptionFromASlotIsShownAndTheProgramGoesOn();
     void guardedCallbacks();
 };
@@ -204,6 +205,29 @@ void TestDialogs::realInputBoxThroughTheModalHook()
     });
     QCOMPARE(InputBox("Baixa Parcial", "Valor - Sep. decimal (,)", "0,00"), QString("10,00"));
     QCOMPARE(InputBox("Baixa Parcial", "Valor - Sep. decimal (,)", "5"), QString("5"));
+    QCOMPARE(shown, 2);
+}
+
+void TestDialogs::realBoxesShowTheirWholeCaption()
+{
+    // The title bar holds the whole caption beside the frame's buttons, and
+    // offers only the close button (the frame is told so explicitly).
+    const QString caption = "Informe o Nosso Numero do Titulo a Excluir";
+    int shown = 0;
+    platform::ScopedShownHook hook([&](QWidget *w) {
+        ++shown;
+        const QFontMetrics fm = w->fontMetrics();
+        if (qobject_cast<QMessageBox *>(w) == nullptr)
+            QVERIFY(w->width() >= fm.horizontalAdvance(caption) + 10 * fm.averageCharWidth());
+        const Qt::WindowFlags flags = w->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        w->close();
+    });
+    InputBox(caption, "Nosso No.", "");
+    MessageDlg("Nosso Número não informado", mtError, mbOK);
     QCOMPARE(shown, 2);
 }
 

@@ -609,6 +609,14 @@ void TestForm::childWindowsInTheMdiArea()
     QCOMPARE(platform::LatestInstance<Janela>::get(), second);
     QVERIFY(second->isVisible());
     QCOMPARE(second->subWindow()->windowTitle(), QString("Baixa"));
+    // A window keeps the size it was given, whatever its contents ask for;
+    // one without a size of its own takes what its contents ask for.
+    auto *dada = new Janela;
+    dada->resize(second->sizeHint() + QSize(200, 150));
+    platform::ShowChildWindow(dada);
+    QCOMPARE(dada->size(), second->sizeHint() + QSize(200, 150));
+    QCOMPARE(second->size(), second->sizeHint());
+    dada->Close();
 
     // Enter and the F-keys work the same in a child window.
     second->setEnterKey(EnterKey::NextControl);

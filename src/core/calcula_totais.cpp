@@ -1,4 +1,4 @@
-#include "entry/calcula_totais.h"
+#include "core/calcula_totais.h"
 
 #include "core/calculos.h"
 #include "core/utils.h"
@@ -16,17 +16,31 @@ ConfiguracaoTotais ConfiguracaoTotais::LeCompra()
 TotaisProposta CalculaTotais(const QList<TituloTotais> &titulos, const TaxasProposta &taxas, bool porTitulo,
                              const ConfiguracaoTotais &configuracao)
 {
-    TotaisProposta t;
     // The sums are not rounded: rounding happens in the display and inside
     // the calculations that round their own results.
+    double face = 0;
+    double liquido = 0;
+    int n = 0;
+    double prazoMedio = 0;
     for (const TituloTotais &titulo : titulos) {
-        t.Face += titulo.Valor;
-        t.Liquido += titulo.Liquido;
-        t.N += 1;
-        t.PrazoMedio += titulo.Valor * titulo.Dias;
+        face += titulo.Valor;
+        liquido += titulo.Liquido;
+        n += 1;
+        prazoMedio += titulo.Valor * titulo.Dias;
     }
-    if (t.Face != 0)
-        t.PrazoMedio = t.PrazoMedio / t.Face;
+    if (face != 0)
+        prazoMedio = prazoMedio / face;
+    return CalculaEncargos(face, liquido, n, prazoMedio, taxas, porTitulo, configuracao);
+}
+
+TotaisProposta CalculaEncargos(double face, double liquido, int n, double prazoMedio, const TaxasProposta &taxas,
+                               bool porTitulo, const ConfiguracaoTotais &configuracao)
+{
+    TotaisProposta t;
+    t.Face = face;
+    t.Liquido = liquido;
+    t.N = n;
+    t.PrazoMedio = prazoMedio;
 
     const bool prorrata = configuracao.PrazoMedioProrrata == QLatin1String("S");
     // The compound ad valorem gives the face value plus the charge, so the

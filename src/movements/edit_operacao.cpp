@@ -1,0 +1,609 @@
+#include "movements/edit_operacao.h"
+
+#include "controls/calc_edit.h"
+#include "controls/date_edit.h"
+#include "core/calculos.h"
+#include "core/parametros.h"
+#include "core/sacado.h"
+#include "core/utils.h"
+#include "platform/data/gridmodel.h"
+#include "platform/data/sqlclientdataset.h"
+#include "platform/text/error.h"
+#include "platform/text/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/mask_edit.h"
+#include "platform/ui/radio_group.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString MascaraCpf = QStringLiteral("999.999.999-99;1;_");
+const QString MascaraCnpj = QStringLiteral("99.999.999/9999-99;1;_");
+
+// Whole days as the framework rounds them (halves to even).
+int Arredonda(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+QDateTime DataHora(const QDate &date)
+{
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+QPushButton *botao(QWidget *parent, const QString &caption, const char *name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *texto(QWidget *parent, const char *name, int tamanho)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(tamanho);
+    return edit;
+}
+
+TExCalcEdit *numero(QWidget *parent, const char *name, const QString &format, int decimals)
+{
+    auto *edit = new TExCalcEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->SetDecimalPlaces(decimals);
+    edit->SetDisplayFormat(format);
+    return edit;
+}
+
+bool erro(const QString &mensagem, QWidget *foco)
+{
+    MessageDlg(mensagem, mtError, mbOK);
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+} // namespace
+
+T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("_frmEditOperacao"));
+    setWindowTitle(QStringLiteral("Incluir/Alterar/Excluir Títulos"));
+    setSystemButtons(false);
+
+    auto *layout = new QVBoxLayout(this);
+
+    // ---- header
+    auto *cabecalho = new QFrame(this);
+    cabecalho->setObjectName(QStringLiteral("Panel1"));
+    cabecalho->setFrameShape(QFrame::StyledPanel);
+    auto *lc = new QHBoxLayout(cabecalho);
+    auto rotulo = [](QWidget *parent, const QString &caption, const char *name = nullptr) {
+        auto *label = new QLabel(caption, parent);
+        if (name)
+            label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    lc->addWidget(rotulo(cabecalho, QStringLiteral("Cedente:")));
+    lblCedente = rotulo(cabecalho, QString(), "lblCedente");
+    QFont negrito = lblCedente->font();
+    negrito.setBold(true);
+    lblCedente->setFont(negrito);
+    lc->addWidget(lblCedente, 1);
+    lc->addWidget(rotulo(cabecalho, QStringLiteral("Data Operacao.: ")));
+    lblDataOperacao = rotulo(cabecalho, QString(), "lblDataOperacao");
+    lblDataOperacao->setFont(negrito);
+    lc->addWidget(lblDataOperacao);
+    lc->addWidget(rotulo(cabecalho, QStringLiteral("Operacao Nº.: ")));
+    lblOperacao = rotulo(cabecalho, QString(), "lblOperacao");
+    lblOperacao->setFont(negrito);
+    lc->addWidget(lblOperacao);
+    layout->addWidget(cabecalho);
+
+    // ---- the title being typed
+    auto *titulo = new QFrame(this);
+    titulo->setObjectName(QStringLiteral("Panel2"));
+    auto *lt = new QGridLayout(titulo);
+    Edit5 = texto(titulo, "Edit5", 3);
+    Edit1 = texto(titulo, "Edit1", 3);
+    Edit2 = texto(titulo, "Edit2", 4);
+    Edit3 = texto(titulo, "Edit3", 10);
+    Edit4 = texto(titulo, "Edit4", 10);
+    EdtFloat = numero(titulo, "EdtFloat", QStringLiteral(",0"), 0);
+    EdtFator = numero(titulo, "EdtFator", QStringLiteral(",0.00##"), 4);
+    DTEntrada = new TDateEdit(titulo);
+    DTEntrada->setObjectName(QStringLiteral("DTEntrada"));
+    DTEntrada->setEnabled(false);
+    DTVencimento = new TDateEdit(titulo);
+    DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
+    DTVencimento->SetCheckOnExit(true);
+    EdtValor = numero(titulo, "EdtValor", QStringLiteral(",0.00##"), 4);
+    edt_cpf_cnpj = new TMaskEdit(titulo);
+    edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
+    edt_NomeSacado = new QLineEdit(titulo);
+    edt_NomeSacado->setObjectName(QStringLiteral("edt_NomeSacado"));
+    edt_NomeSacado->setReadOnly(true);
+    edt_NomeSacado->setMinimumWidth(240);
+    RadioGroup1 = new TRadioGroup(QStringLiteral("Tipo de Titulo"),
+                                  {QStringLiteral("Cheque"), QStringLiteral("Duplicata")}, titulo);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->SetItemIndex(0);
+
+    const QList<std::pair<QString, QWidget *>> campos = {
+        {QStringLiteral("Comp"), Edit5},           {QStringLiteral("Banco"), Edit1},
+        {QStringLiteral("Agência"), Edit2},        {QStringLiteral("Conta"), Edit3},
+        {QStringLiteral("No Título"), Edit4},      {QStringLiteral("Float"), EdtFloat},
+        {QStringLiteral("Fator"), EdtFator},       {QStringLiteral("Entrada"), DTEntrada},
+        {QStringLiteral("Vencimento"), DTVencimento}, {QStringLiteral("Valor"), EdtValor},
+        {QStringLiteral("CPF/CNPJ (opc)"), edt_cpf_cnpj},
+    };
+    int coluna = 0;
+    for (const auto &[legenda, campo] : campos) {
+        const int linha = coluna < 6 ? 0 : 2;
+        const int c = coluna < 6 ? coluna : coluna - 6;
+        auto *label = new QLabel(legenda, titulo);
+        label->setBuddy(campo);
+        lt->addWidget(label, linha, c);
+        lt->addWidget(campo, linha + 1, c);
+        ++coluna;
+    }
+    lt->addWidget(edt_NomeSacado, 3, 5, 1, 2);
+    lt->addWidget(RadioGroup1, 0, 6, 2, 1);
+    layout->addWidget(titulo);
+
+    // Typing order: the cheque's fields, the title, the debtor, the kind.
+    QWidget *anterior = nullptr;
+    for (QWidget *w : std::initializer_list<QWidget *>{Edit5, Edit1, Edit2, Edit3, Edit4, EdtFloat, EdtFator,
+                                                       DTEntrada, DTVencimento, EdtValor, edt_cpf_cnpj,
+                                                       edt_NomeSacado, RadioGroup1->Button(0),
+                                                       RadioGroup1->Button(1)}) {
+        if (anterior)
+            setTabOrder(anterior, w);
+        anterior = w;
+    }
+
+    // ---- the titles of the operation
+    CDS = new platform::SqlClientDataSet(this);
+    CDS->setObjectName(QStringLiteral("CDS"));
+    CDS->setAllowedChanges(platform::AllowedChanges::All);
+    CDS->setUpdateTable(QStringLiteral("MOVIMENTO_GERAL"));
+    // Each title is written back by its own key: two titles alike in every
+    // column shown stay apart.
+    CDS->setKeyFields(QStringLiteral("SEQUENCIAL"));
+    CDS->inTransaction = [] { return EmTransacao(); };
+    for (const char *campo : {"VALOR_TITULO", "LIQUIDO", "FATOR", "COMPENSACAO"})
+        CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(QStringLiteral("##,##0.00"));
+    GridModel = new platform::DataGridModel(CDS, this);
+    GridModel->setColumns({
+        {QStringLiteral("DATA_ENTRADA"), QStringLiteral("Entrada"), 75},
+        {QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), 75},
+        {QStringLiteral("VALOR_TITULO"), QStringLiteral("Valor"), 70},
+        {QStringLiteral("LIQUIDO"), QStringLiteral("Liquido"), 70},
+        {QStringLiteral("FATOR"), QStringLiteral("Fator"), 44},
+        {QStringLiteral("DIAS"), QStringLiteral("Dias"), 44},
+        {QStringLiteral("NUM_TITULO"), QStringLiteral("N. Titulo")},
+        {QStringLiteral("COMP"), QStringLiteral("Comp")},
+        {QStringLiteral("COD_BANCO"), QStringLiteral("Banco")},
+        {QStringLiteral("COD_AGENCIA"), QStringLiteral("Agencia")},
+        {QStringLiteral("CONTA"), QStringLiteral("Conta"), 70},
+    });
+    GridModel->setReadOnly(true);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    platform::DataGridBinder::bind(DBGrid1, GridModel);
+    layout->addWidget(DBGrid1, 1);
+
+    // ---- actions
+    auto *botoes = new QHBoxLayout;
+    _btnExcluir = botao(this, QStringLiteral("Excluir"), "_btnExcluir");
+    _btnAltera = botao(this, QStringLiteral("Alterar"), "_btnAltera");
+    _btnCancelar = botao(this, QStringLiteral("Cancelar"), "_btnCancelar");
+    _btnCancelarTudo = botao(this, QStringLiteral("Cancelar Tudo"), "_btnCancelarTudo");
+    _btnFechar = botao(this, QStringLiteral("Fechar"), "_btnFechar");
+    botoes->addWidget(_btnExcluir);
+    botoes->addWidget(_btnAltera);
+    botoes->addWidget(_btnCancelar);
+    botoes->addWidget(_btnCancelarTudo);
+    botoes->addStretch(1);
+    botoes->addWidget(_btnFechar);
+    layout->addLayout(botoes);
+    setTabOrder(RadioGroup1->Button(1), DBGrid1);
+
+    connect(_btnExcluir, &QPushButton::clicked, this, platform::Guard([this] { _btnExcluirClick(); }));
+    connect(_btnAltera, &QPushButton::clicked, this, platform::Guard([this] { _btnAlteraClick(); }));
+    connect(_btnCancelar, &QPushButton::clicked, this, platform::Guard([this] { _btnCancelarClick(); }));
+    connect(_btnCancelarTudo, &QPushButton::clicked, this, platform::Guard([this] { _btnCancelarTudoClick(); }));
+    connect(_btnFechar, &QPushButton::clicked, this, platform::Guard([this] { _btnFecharClick(); }));
+    connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this, platform::Guard([this] { RadioGroup1Click(); }));
+    connect(DBGrid1, &QTableView::doubleClicked, this, platform::Guard([this] { DBGrid1DblClick(); }));
+    onEnter(edt_cpf_cnpj, [this] { edt_cpf_cnpjEnter(); });
+    onExit(edt_cpf_cnpj, [this] { edt_cpf_cnpjExit(); });
+
+    // A field typed to its full length hands the focus on.
+    const QList<std::pair<QLineEdit *, QWidget *>> seguintes = {
+        {Edit5, Edit1}, {Edit1, Edit2}, {Edit2, Edit3}, {Edit3, Edit4}, {Edit4, EdtFloat}};
+    for (const auto &[campo, proximo] : seguintes) {
+        connect(campo, &QLineEdit::textEdited, this, [campo, proximo](const QString &text) {
+            if (text.size() >= campo->maxLength() && proximo->isEnabled())
+                proximo->setFocus(Qt::TabFocusReason);
+        });
+    }
+
+    ModoInclusao(true);
+    resize(900, 520);
+}
+
+T_frmEditOperacao::~T_frmEditOperacao() = default;
+
+void T_frmEditOperacao::FormShow()
+{
+    (Edit5->isEnabled() ? Edit5 : Edit4)->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- loading
+
+void T_frmEditOperacao::MostrarCabecalho()
+{
+    lblCedente->setText(NomeCedente);
+    lblDataOperacao->setText(DateToStr(DataEntrada));
+    lblOperacao->setText(IntToStr(NoAditivo));
+    DTEntrada->SetDate(DataEntrada);
+    CarregarTitulos();
+}
+
+QString T_frmEditOperacao::SqlTitulos() const
+{
+    QString sql = QStringLiteral(" SELECT ");
+    for (const char *coluna :
+         {" M.DATA_ENTRADA,", " M.NO_BORDERO,", " M.NO_ADITIVO,", " M.NUM_TITULO,", " M.DATA_VENCIMENTO,",
+          " M.VENCIMENTO_ORIGINAL,", " M.VALOR_TITULO,", " M.SALDO,", " M.FATOR,", " M.DIAS,", " M.LIQUIDO,",
+          " M.STATUS,", " M.COMPENSACAO,", " M.COMP,", " M.COD_BANCO,", " M.COD_AGENCIA,", " M.CONTA,",
+          " M.SUB_TIP_TITULO,", " M.SACADOS,", " M.CODIGO_CEDENTE,", " M.AREA,", " M.TIP_TITULOS,",
+          " M.TIP_COBRANCA,", " M.TIP_LOCALIZACAO,", " M.BAIXA,",
+          // the key each change is written back by
+          " M.SEQUENCIAL"})
+        sql += QString::fromLatin1(coluna);
+    sql += QStringLiteral(" FROM MOVIMENTO_GERAL M") + QStringLiteral(" WHERE 1 = 1");
+    if (NoAditivo != 0)
+        sql += QStringLiteral("  AND M.DATA_ENTRADA =") + QuotedStr(DataSQL(DataEntrada));
+    if (CodigoCedente != 0)
+        sql += QStringLiteral("  AND M.CODIGO_CEDENTE =") + QuotedStr(IntToStr(CodigoCedente));
+    if (NoAditivo != 0)
+        sql += QStringLiteral("  AND M.NO_ADITIVO =") + QuotedStr(IntToStr(NoAditivo));
+    return sql;
+}
+
+void T_frmEditOperacao::CarregarTitulos()
+{
+    const QString sql = SqlTitulos();
+    CDS->Close();
+    CDS->setConnection(Conexao());
+    CDS->setCommandText(sql);
+    CDS->Open();
+}
+
+// ---------------------------------------------------------------- modes
+
+bool T_frmEditOperacao::EmAlteracao() const
+{
+    return _btnAltera->isEnabled();
+}
+
+void T_frmEditOperacao::ModoInclusao(bool inclusao)
+{
+    DBGrid1->setEnabled(inclusao);
+    _btnExcluir->setEnabled(inclusao);
+    _btnFechar->setEnabled(inclusao);
+    _btnAltera->setEnabled(!inclusao);
+    _btnCancelar->setEnabled(!inclusao);
+}
+
+void T_frmEditOperacao::LimparCampos()
+{
+    LimpaCampos(this);
+    edt_cpf_cnpj->RemoveMask();
+    // The entry date is the operation's, and cannot be typed: it stays.
+    DTEntrada->SetDate(DataEntrada);
+}
+
+void T_frmEditOperacao::HabilitaCamposCheque(bool cheque)
+{
+    for (QLineEdit *e : {Edit5, Edit1, Edit2, Edit3})
+        e->setEnabled(cheque);
+}
+
+void T_frmEditOperacao::RadioGroup1Click()
+{
+    const bool cheque = RadioGroup1->ItemIndex() == 0;
+    HabilitaCamposCheque(cheque);
+    (cheque ? Edit5 : Edit4)->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- checks
+
+void T_frmEditOperacao::edt_cpf_cnpjEnter()
+{
+    edt_cpf_cnpj->RemoveMask();
+}
+
+void T_frmEditOperacao::VerificaDocumento()
+{
+    const QString digitos = SoNumeros(edt_cpf_cnpj->Text());
+    QString mascara, mensagem;
+    bool (*valida)(const QString &) = nullptr;
+    if (digitos.size() == 11) {
+        mascara = MascaraCpf;
+        mensagem = QStringLiteral("CPF Inválido!");
+        valida = &ValidaCPF;
+    } else if (digitos.size() == 14) {
+        mascara = MascaraCnpj;
+        mensagem = QStringLiteral("CNPJ Inválido!");
+        valida = &ValidaCNPJ;
+    } else {
+        return;
+    }
+    edt_cpf_cnpj->SetEditMask(mascara);
+    edt_cpf_cnpj->SetText(digitos);
+    if (valida(digitos))
+        return;
+    ShowMessage(mensagem);
+    edt_cpf_cnpj->setFocus(Qt::OtherFocusReason);
+}
+
+bool T_frmEditOperacao::ValidarCampos()
+{
+    if (LeParametro(parametros::Proposta_Float) == QLatin1String("N")
+        && (EdtFloat->Value() == 0 || EdtFloat->Text().isEmpty()))
+        return erro(QStringLiteral("Float não pode ser vazio."), EdtFloat);
+    if (EdtFator->Value() == 0 || EdtFator->Text().isEmpty())
+        return erro(QStringLiteral("Fator não pode ser vazio."), EdtFator);
+    if (!DTEntrada->TextStored())
+        return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
+    if (!ValidarValorVencimento())
+        return false;
+    if (DTEntrada->Date() > DTVencimento->Date())
+        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
+    return true;
+}
+
+bool T_frmEditOperacao::ValidarValorVencimento()
+{
+    if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
+        return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    if (!DTVencimento->TextStored())
+        return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
+    return true;
+}
+
+// ---------------------------------------------------------------- adding
+
+void T_frmEditOperacao::edt_cpf_cnpjExit()
+{
+    if (EmAlteracao())
+        return;
+    IncluirTitulo();
+}
+
+void T_frmEditOperacao::IncluirTitulo()
+{
+    if (!edt_cpf_cnpj->Text().trimmed().isEmpty())
+        VerificaDocumento(); // only warns
+    TSacado sacado;
+    sacado.Cgc = SoNumeros(edt_cpf_cnpj->Text()).left(18);
+    sacado.BuscaCgc();
+
+    if (!ValidarCampos())
+        return;
+    if (!sacado.Encontrado) {
+        Informacao(QStringLiteral("Sacado não encontrado"));
+        edt_cpf_cnpj->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    edt_NomeSacado->setText(sacado.Nome);
+
+    if (MessageDlg(QStringLiteral("Deseja incluir o titulo."), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+
+    const bool cheque = RadioGroup1->ItemIndex() == 0;
+    const QDate entrada = DTEntrada->Date();
+    const QDate vencimento = DTVencimento->Date();
+    const double fator = EdtFator->Value();
+    const double valor = EdtValor->Value();
+    const double flutuacao = EdtFloat->Value();
+    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
+    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
+
+    auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
+    CDS->Append();
+    try {
+        for (const char *nome : {"AREA", "NO_BORDERO", "TIP_COBRANCA", "TIP_LOCALIZACAO"})
+            campo(nome)->setAsString(QStringLiteral("1"));
+        campo("TIP_TITULOS")->setAsInteger(cheque ? 1 : 2);
+        campo("NO_ADITIVO")->setAsInteger(NoAditivo);
+        campo("SACADOS")->setAsInteger(sacado.Codigo);
+        campo("CODIGO_CEDENTE")->setAsInteger(CodigoCedente);
+        campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
+        campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
+        campo("VENCIMENTO_ORIGINAL")->setAsDateTime(DataHora(vencimento));
+        campo("FATOR")->setAsFloat(fator);
+        campo("COMPENSACAO")->setAsFloat(flutuacao);
+        campo("VALOR_TITULO")->setAsFloat(valor);
+        // An open title owes its whole value, as a purchase saves it; the
+        // settlement reads the balance.
+        campo("SALDO")->setAsFloat(round2(valor));
+        campo("DIAS")->setAsInteger(dias);
+        campo("LIQUIDO")->setAsFloat(liquido);
+        campo("COMP")->setAsString(Edit5->text());
+        campo("COD_BANCO")->setAsString(Edit1->text());
+        campo("COD_AGENCIA")->setAsString(Edit2->text());
+        campo("CONTA")->setAsString(Edit3->text());
+        campo("NUM_TITULO")->setAsString(Edit4->text());
+        campo("BAIXA")->setAsString(QStringLiteral("N"));
+        campo("STATUS")->setAsString(QStringLiteral("A"));
+        campo("SUB_TIP_TITULO")->setAsString(cheque ? QStringLiteral("C") : QStringLiteral("D"));
+        CDS->Post();
+    } catch (...) {
+        CDS->Cancel();
+        throw;
+    }
+    LimparCampos();
+}
+
+// ---------------------------------------------------------------- altering
+
+void T_frmEditOperacao::DBGrid1DblClick()
+{
+    if (EmAlteracao() || !CDS->Active() || CDS->IsEmpty())
+        return;
+    auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
+    DBGrid1->setEnabled(false);
+    EdtValor->SetValue(campo("VALOR_TITULO")->AsFloat());
+    EdtFloat->SetValue(campo("COMPENSACAO")->AsFloat());
+    EdtFator->SetValue(campo("FATOR")->AsFloat());
+    DTEntrada->SetDate(campo("DATA_ENTRADA")->AsDate());
+    DTVencimento->SetDate(campo("DATA_VENCIMENTO")->AsDate());
+    Edit5->setText(campo("COMP")->AsString());
+    Edit1->setText(campo("COD_BANCO")->AsString());
+    Edit2->setText(campo("COD_AGENCIA")->AsString());
+    Edit3->setText(campo("CONTA")->AsString());
+    Edit4->setText(campo("NUM_TITULO")->AsString());
+    TSacado sacado;
+    sacado.Codigo = campo("SACADOS")->AsInteger();
+    sacado.BuscaCodigo();
+    edt_cpf_cnpj->RemoveMask();
+    edt_cpf_cnpj->SetText(sacado.Cgc);
+    edt_NomeSacado->setText(sacado.Nome);
+    ModoInclusao(false);
+}
+
+void T_frmEditOperacao::_btnAlteraClick()
+{
+    TSacado sacado;
+    sacado.Cgc = SoNumeros(edt_cpf_cnpj->Text()).left(18);
+    sacado.BuscaCgc();
+    if (!sacado.Encontrado) {
+        Informacao(QStringLiteral("Sacado não encontrado"));
+        return;
+    }
+    // A title is never written without a value or a due date.
+    if (!ValidarValorVencimento())
+        return;
+
+    const QDate entrada = DTEntrada->Date();
+    const QDate vencimento = DTVencimento->Date();
+    const double fator = EdtFator->Value();
+    const double valor = EdtValor->Value();
+    const double flutuacao = EdtFloat->Value();
+    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
+    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
+
+    auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
+    // A balance still equal to the face value (nothing paid) follows a new
+    // face value; a partly paid or settled title keeps its balance.
+    const bool saldoIntegral = campo("SALDO")->IsNull()
+                               || qRound64(round2(campo("SALDO")->AsFloat()) * 100)
+                                      == qRound64(round2(campo("VALOR_TITULO")->AsFloat()) * 100);
+    CDS->Edit();
+    try {
+        campo("SACADOS")->setAsInteger(sacado.Codigo);
+        campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
+        campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
+        campo("FATOR")->setAsFloat(fator);
+        campo("COMPENSACAO")->setAsFloat(flutuacao);
+        campo("VALOR_TITULO")->setAsFloat(valor);
+        if (saldoIntegral && campo("STATUS")->AsString() != QLatin1String("L"))
+            campo("SALDO")->setAsFloat(round2(valor));
+        campo("DIAS")->setAsInteger(dias);
+        campo("LIQUIDO")->setAsFloat(liquido);
+        campo("COMP")->setAsString(Edit5->text());
+        campo("COD_BANCO")->setAsString(Edit1->text());
+        campo("COD_AGENCIA")->setAsString(Edit2->text());
+        campo("CONTA")->setAsString(Edit3->text());
+        campo("NUM_TITULO")->setAsString(Edit4->text());
+        CDS->Post();
+    } catch (...) {
+        CDS->Cancel();
+        throw;
+    }
+    ModoInclusao(true);
+    LimparCampos();
+}
+
+void T_frmEditOperacao::_btnCancelarClick()
+{
+    CDS->Cancel();
+    LimparCampos();
+    ModoInclusao(true);
+}
+
+// ---------------------------------------------------------------- deleting, discarding, closing
+
+void T_frmEditOperacao::_btnExcluirClick()
+{
+    if (!CDS->Active() || CDS->IsEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Deseja realmente excluir o registro."), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    CDS->Delete();
+}
+
+void T_frmEditOperacao::_btnCancelarTudoClick()
+{
+    // A title loaded for "Alterar" may vanish with the changes (a title
+    // added here): the alteration ends first, so that "Alterar" can never
+    // write the edits into another title.
+    if (EmAlteracao())
+        _btnCancelarClick();
+    if (CDS->Active())
+        CDS->CancelUpdates();
+}
+
+void T_frmEditOperacao::_btnFecharClick()
+{
+    Close();
+}
+
+void T_frmEditOperacao::AplicaAlteracoes()
+{
+    if (!CDS->Active())
+        return;
+    // All or nothing: a refused change undoes the others of this call, and
+    // every change stays pending.
+    if (CDS->ApplyUpdates(0) == 0)
+        return;
+    QStringList mensagens;
+    for (const platform::UpdateError &erro : CDS->UpdateErrors())
+        mensagens << erro.message;
+    mensagens.removeDuplicates();
+    // The refused title, when it is still in the list, is the current one.
+    for (int linha = 0; linha < CDS->viewRowCount(); ++linha) {
+        CDS->setRecNo(linha + 1);
+        if (!CDS->RowUpdateError().isEmpty())
+            break;
+    }
+    throw platform::Error(mensagens.join(QLatin1Char('\n')));
+}
+
+void T_frmEditOperacao::FormCloseQuery(bool &canClose)
+{
+    AplicaAlteracoes();
+    canClose = true;
+}

@@ -1,0 +1,257 @@
+#include "reports/relatorio_titulos_r.h"
+
+#include "core/utils.h"
+#include "platform/data/sqlclientdataset.h"
+#include "platform/text/format.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+using platform::BandType;
+using platform::ReportBand;
+using platform::ReportLabel;
+
+namespace {
+
+const QString kMascaraValor = QStringLiteral("##,##0.00");
+
+ReportLabel *Negrito(ReportLabel *label)
+{
+    label->setBold(true);
+    return label;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ shared
+
+namespace reports {
+
+CabecalhoConsulta CriaCabecalhoConsulta(platform::Report *report)
+{
+    CabecalhoConsulta c;
+    c.banda = report->addBand(BandType::PageHeader, QStringLiteral("_bndCabecalho"), 27);
+    ReportBand *b = c.banda;
+    auto *titulo = Negrito(b->addLabel(QStringLiteral("QRLabel1"), {0, 0, 130, 0},
+                                       QStringLiteral("Ravaduz Odivozozi ri Dazudovar")));
+    titulo->setPointSize(12);
+    b->addSystemData(QStringLiteral("QRSysData1"), {150, 0.5, 40, 0}, platform::ReportSystemData::Kind::PageNumber,
+                     QStringLiteral("Pag.: "), Qt::AlignRight);
+    b->addSystemData(QStringLiteral("QRSysData2"), {140, 5.5, 50, 0}, platform::ReportSystemData::Kind::DateTime, {},
+                     Qt::AlignRight);
+    c.lblTipoRelatorio = Negrito(b->addLabel(QStringLiteral("lblTipoRelatorio"), {0, 8, 130, 0},
+                                             QStringLiteral("lblTipoRelatorio")));
+    c.lblPesquisaPor = b->addLabel(QStringLiteral("lblPesquisaPor"), {0, 13.5, 130, 0},
+                                   QStringLiteral("lblPesquisaPor"));
+    c.lblPeriodo = b->addLabel(QStringLiteral("lblPeriodo"), {0, 18.5, 130, 0}, QStringLiteral("lblPeriodo"));
+    b->addRule(QStringLiteral("QRShape1"), {0, 25, 190, 25});
+    return c;
+}
+
+QString TextoPeriodo(const QDate &inicio, const QDate &fim)
+{
+    return QStringLiteral("Período de ") + DateToStr(inicio) + QStringLiteral(" á ") + DateToStr(fim);
+}
+
+QString CortaNaLargura(const QString &text, const QFont &font, qreal widthMm)
+{
+    // Measured at a fine resolution, as the report lays text out.
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(1200 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    const QFontMetricsF metrics(font, &device);
+    const qreal largura = widthMm * 1200 / 25.4;
+    QString cortado = text;
+    while (!cortado.isEmpty() && metrics.horizontalAdvance(cortado) > largura)
+        cortado.chop(1);
+    return cortado;
+}
+
+} // namespace reports
+
+// ------------------------------------------------------------------ base
+
+TRelatorioTitulosBase::TRelatorioTitulosBase(QObject *parent) : platform::Report(parent)
+{
+    setMargins(QMarginsF(10, 10, 10, 10));
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setFirstPageHeader(true);
+    setLastPageFooter(true);
+
+    CDS = new platform::SqlClientDataSet(this);
+    CDS->setObjectName(QStringLiteral("CDS"));
+    CDS->setAllowedChanges(platform::AllowedChanges::None);
+    setDataSet(CDS);
+
+    const reports::CabecalhoConsulta cab = reports::CriaCabecalhoConsulta(this);
+    _bndCabecalho = cab.banda;
+    lblPesquisaPor = cab.lblPesquisaPor;
+    lblTipoRelatorio = cab.lblTipoRelatorio;
+    lblPeriodo = cab.lblPeriodo;
+    _bndCabecalho->setBeforePrint([this](ReportBand *band, bool &print) { _bndCabecalhoBeforePrint(band, print); });
+}
+
+TRelatorioTitulosBase::~TRelatorioTitulosBase() = default;
+
+QString TRelatorioTitulosBase::Condicoes() const
+{
+    QString sql;
+    if (Situacao == 0)
+        sql += QStringLiteral("  AND M.STATUS  = ") + QuotedStr(QStringLiteral("A"));
+    else if (Situacao == 1)
+        sql += QStringLiteral("  AND M.STATUS  = ") + QuotedStr(QStringLiteral("L"));
+
+    QString coluna;
+    switch (PesquisarPor) {
+    case 0: coluna = QStringLiteral("M.DATA_VENCIMENTO"); break;
+    case 1: coluna = QStringLiteral("M.DATA_PAGAMENTO"); break;
+    case 2: coluna = QStringLiteral("M.DATA_ENTRADA"); break;
+    case 3: coluna = QStringLiteral("M.DATA_DEVOLUCAO"); break;
+    default: break;
+    }
+    if (!coluna.isEmpty())
+        sql += QStringLiteral("  AND ") + coluna + QStringLiteral(" >=") + QuotedStr(DataSQL(DataInicial))
+               + QStringLiteral("  AND ") + coluna + QStringLiteral(" <=") + QuotedStr(DataSQL(DataFinal));
+
+    if (Devolvidos)
+        sql += QStringLiteral("  AND M.DEVOLVIDO  = ") + QuotedStr(QStringLiteral("S"));
+    if (CodigoCedente > 0)
+        sql += QStringLiteral("  AND M.CODIGO_CEDENTE  = ") + QuotedStr(IntToStr(CodigoCedente));
+    if (CodigoSacado > 0)
+        sql += QStringLiteral("  AND M.SACADOS  = ") + QuotedStr(IntToStr(CodigoSacado));
+    return sql;
+}
+
+void TRelatorioTitulosBase::AbreConsulta(const QString &sql)
+{
+    CDS->Close();
+    CDS->setConnection(Conexao());
+    CDS->setCommandText(sql);
+    CDS->Open();
+}
+
+void TRelatorioTitulosBase::CortaSacado(ReportLabel *label)
+{
+    label->setCaption(reports::CortaNaLargura(displayText(QStringLiteral("SACADO")), label->font(),
+                                              label->geometry().width()));
+}
+
+void TRelatorioTitulosBase::_bndCabecalhoBeforePrint(ReportBand *, bool &)
+{
+    switch (PesquisarPor) {
+    case 0: lblPesquisaPor->setCaption(QStringLiteral("Pesquisa por Data de Vencimento")); break;
+    case 1: lblPesquisaPor->setCaption(QStringLiteral("Pesquisa por Data de Pagamento")); break;
+    case 2: lblPesquisaPor->setCaption(QStringLiteral("Pesquisa por Data de Entrada")); break;
+    case 3: lblPesquisaPor->setCaption(QStringLiteral("Pesquisa por Data de Devolução")); break;
+    default: break;
+    }
+    if (Situacao == 0)
+        lblTipoRelatorio->setCaption(Devolvidos ? QStringLiteral("Relatório de Titulos em aberto - Devolvidos")
+                                                : QStringLiteral("Relatório de Titulos em aberto"));
+    else if (Situacao == 1)
+        lblTipoRelatorio->setCaption(Devolvidos ? QStringLiteral("Relatório de Titulos em liquidados - Devolvidos")
+                                                : QStringLiteral("Relatório de Titulos em liquidados"));
+    lblPeriodo->setCaption(reports::TextoPeriodo(DataInicial, DataFinal));
+}
+
+// ------------------------------------------------------------------ first layout
+
+T_frmRelatorioTitulosR::T_frmRelatorioTitulosR(QObject *parent) : TRelatorioTitulosBase(parent)
+{
+    setObjectName(QStringLiteral("frmRelatorioTitulosR"));
+    setReportTitle(QStringLiteral("Relatório de Títulos"));
+
+    // Nine columns across 190 mm: the list prints in a smaller type.
+    const qreal pontos = 8;
+    ColumnHeaderBand1 = addBand(BandType::ColumnHeader, QStringLiteral("ColumnHeaderBand1"), 6);
+    struct Coluna {
+        const char *titulo;
+        const char *campo;
+        QRectF caixa;
+        Qt::Alignment titulo_alinhado;
+        Qt::Alignment campo_alinhado;
+    };
+    const Coluna colunas[] = {
+        {"Dt. Entrada", "DATA_ENTRADA", {0, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
+        {"N. Numero", "NOSSO_NUMERO", {17, 0.5, 14, 0}, Qt::AlignHCenter, Qt::AlignHCenter},
+        {"N. Título", "NUM_TITULO", {32, 0.5, 16, 0}, Qt::AlignHCenter, Qt::AlignHCenter},
+        {"Vencimento", "DATA_VENCIMENTO", {50, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
+        {"Valor Titulo", "VALOR_TITULO", {67, 0.5, 20, 0}, Qt::AlignRight, Qt::AlignRight},
+        {"Saldo", "SALDO", {88, 0.5, 20, 0}, Qt::AlignRight, Qt::AlignRight},
+        {"Dt. Pgto", "DATA_PAGAMENTO", {111, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
+        {"Dt. Dev.", "DATA_DEVOLUCAO", {128, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
+        {"Sacado", "SACADO", {145, 0.5, 45, 0}, Qt::AlignLeft, Qt::AlignLeft},
+    };
+    int n = 1;
+    for (const Coluna &c : colunas) {
+        auto *titulo = Negrito(ColumnHeaderBand1->addLabel(QStringLiteral("QRLabel%1").arg(++n), c.caixa,
+                                                           QString::fromUtf8(c.titulo), c.titulo_alinhado));
+        titulo->setPointSize(pontos);
+    }
+    ColumnHeaderBand1->addRule(QStringLiteral("QRShape2"), {0, 5.5, 190, 5.5});
+
+    GroupHeaderBand1 = addBand(BandType::GroupHeader, QStringLiteral("GroupHeaderBand1"), 6);
+    GroupHeaderBand1->setGroupField(QStringLiteral("CEDENTE"));
+    Negrito(GroupHeaderBand1->addLabel(QStringLiteral("QRLabel20"), {0, 1, 0, 0}, QStringLiteral("Cedente.:")));
+    GroupHeaderBand1->addField(QStringLiteral("QRDBText1"), {20, 1, 170, 0}, QStringLiteral("CEDENTE"));
+
+    DetailBand1 = addBand(BandType::Detail, QStringLiteral("DetailBand1"), 4.5);
+    n = 1;
+    for (const Coluna &c : colunas) {
+        ++n;
+        if (QLatin1String(c.campo) == QLatin1String("SACADO")) {
+            lblSacado = DetailBand1->addLabel(QStringLiteral("lblSacado"), c.caixa);
+            lblSacado->setPointSize(pontos);
+            continue;
+        }
+        auto *campo = DetailBand1->addField(QStringLiteral("QRDBText%1").arg(n), c.caixa,
+                                            QString::fromLatin1(c.campo), {}, c.campo_alinhado);
+        campo->setPointSize(pontos);
+    }
+    DetailBand1->setBeforePrint([this](ReportBand *, bool &) { CortaSacado(lblSacado); });
+
+    GroupFooterBand1 = addBand(BandType::GroupFooter, QStringLiteral("GroupFooterBand1"), 8);
+    GroupHeaderBand1->setFooterBand(GroupFooterBand1);
+    ReportBand *rod = GroupFooterBand1;
+    rod->addRule(QStringLiteral("QRShape3"), {67, 0.5, 108, 0.5});
+    Negrito(rod->addLabel(QStringLiteral("QRLabel21"), {0, 1.5, 0, 0}, QStringLiteral("Qt. Titulos.:")));
+    QRExpr1 = rod->addCount(QStringLiteral("QRExpr1"), {24, 1.5, 15, 0});
+    QRExpr2 = rod->addSum(QStringLiteral("QRExpr2"), {62, 1.5, 25, 0}, QStringLiteral("VALOR_TITULO"), kMascaraValor,
+                          Qt::AlignRight);
+    QRExpr3 = rod->addSum(QStringLiteral("QRExpr3"), {83, 1.5, 25, 0}, QStringLiteral("SALDO"), kMascaraValor,
+                          Qt::AlignRight);
+    for (platform::ReportAggregate *expr : {QRExpr1, QRExpr2, QRExpr3}) {
+        expr->setBold(true);
+        expr->setResetAfterPrint(true);
+    }
+}
+
+QString T_frmRelatorioTitulosR::TextoSQL() const
+{
+    QString sql = QStringLiteral("SELECT") + QStringLiteral(" C.NOME AS CEDENTE, ")
+                  + QStringLiteral("    S.NOME AS SACADO, ") + QStringLiteral("    M.DATA_ENTRADA,   ")
+                  + QStringLiteral("    M.NOSSO_NUMERO,   ") + QStringLiteral("    M.NUM_TITULO,     ")
+                  + QStringLiteral("    M.VALOR_TITULO,   ") + QStringLiteral("    M.DATA_VENCIMENTO,")
+                  + QStringLiteral("    M.SALDO,          ") + QStringLiteral("    M.DATA_PAGAMENTO, ")
+                  + QStringLiteral("    M.DATA_DEVOLUCAO  ") + QStringLiteral(" FROM MOVIMENTO_GERAL M ")
+                  + QStringLiteral(" INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO) ")
+                  + QStringLiteral(" INNER JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ")
+                  + QStringLiteral("   WHERE 1 = 1");
+    sql += Condicoes();
+    sql += QStringLiteral("  ORDER BY M.DATA_VENCIMENTO, C.NOME, M.NOSSO_NUMERO ");
+    return sql;
+}
+
+void T_frmRelatorioTitulosR::MontarSQL()
+{
+    // No index: the rows keep the statement's order.
+    CDS->setIndexFieldNames(QString());
+    AbreConsulta(TextoSQL());
+    for (const char *campo : {"VALOR_TITULO", "SALDO"})
+        CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(kMascaraValor);
+    CDS->applyFieldSettings();
+}

@@ -1,0 +1,672 @@
+// The title editor driven as a user drives it: typing a title and leaving
+// the document edit, altering, deleting, discarding, and the database after
+// "Fechar".
+
+#include "janela.h"
+#include "testdb.h"
+
+#include "controls/calc_edit.h"
+#include "controls/date_edit.h"
+#include "core/utils.h"
+#include "movements/edit_operacao.h"
+#include "platform/data/gridmodel.h"
+#include "platform/data/sqlclientdataset.h"
+#include "platform/text/format.h"
+#include "platform/ui/mask_edit.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/scripted_dialogs.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::ScriptedDialogs;
+
+namespace {
+
+const QString CpfJose = QStringLiteral("52998224725");
+const QString CnpjMaria = QStringLiteral("11222333000181");
+const QString CpfSemCadastro = QStringLiteral("12345678909");
+// Monday 4 March 2013.
+const QDate Entrada(2013, 3, 4);
+
+// Two assignors, three debtors and four titles in three operations, on a
+// fresh database made the process connection, with a settings file of its
+// own in which the term is the plain count of days.
+class Base {
+public:
+    Base()
+    {
+        DefineDiretorioSistema(dir.path());
+        GravaParametro(QStringLiteral("D0_Compensacao"), QStringLiteral("S"));
+        DefineConexao(db.connection());
+        for (const auto &[codigo, nome] : {std::pair{1, "ALFA COMERCIO LTDA"}, std::pair{2, "BETA INDUSTRIA S/A"}})
+            db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, "
+                                   "LIMITE_OPERACIONAL, CODIGO_NATUREZA) VALUES (%1, '%2', 'N', 'N', 0, 1)")
+                        .arg(codigo)
+                        .arg(QString::fromLatin1(nome)));
+        db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, 'JOSE DA SILVA', '" + CpfJose + "')");
+        db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (2, 'MARIA SOUZA', '" + CnpjMaria + "')");
+        titulo(1, 1, Entrada, QDate(2013, 3, 8), 1000, "A1");
+        titulo(1, 1, Entrada, QDate(2013, 4, 3), 500, "A2", 2);
+        titulo(1, 2, Entrada.addDays(1), QDate(2013, 4, 5), 700, "B1");
+        titulo(2, 1, Entrada, QDate(2013, 3, 20), 900, "C1");
+
+        mdi = std::make_unique<QMdiArea>();
+        mdi->resize(1200, 800);
+        mdi->show();
+        QApplication::setActiveWindow(mdi.get());
+        platform::SetMdiArea(mdi.get());
+    }
+    ~Base()
+    {
+        platform::SetMdiArea(nullptr);
+        mdi.reset();
+        DefineConexao(QSqlDatabase());
+        DefineDiretorioSistema(QString());
+    }
+
+    // A title as a saved purchase stores it (balance = value). Returns SEQUENCIAL.
+    int titulo(int cedente, int aditivo, const QDate &entrada, const QDate &vencimento, double valor,
+               const QString &numero, int sacado = 1)
+    {
+        db.exec(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (AREA, NO_BORDERO, NO_ADITIVO, TIP_TITULOS, "
+                               "TIP_COBRANCA, TIP_LOCALIZACAO, SACADOS, CODIGO_CEDENTE, DATA_ENTRADA, NUM_TITULO, "
+                               "DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, FATOR, DIAS, LIQUIDO, "
+                               "COMPENSACAO, SUB_TIP_TITULO, STATUS, BAIXA) VALUES ('1', '1', %1, 2, '1', '1', "
+                               "%2, %3, '%4', '%5', '%6', '%6', %7, %7, 3, 10, %7, 0, 'D', 'A', 'N')")
+                    .arg(aditivo)
+                    .arg(sacado)
+                    .arg(cedente)
+                    .arg(DataSQL(entrada), numero, DataSQL(vencimento))
+                    .arg(ValorSQL(valor)));
+        return db.value("SELECT MAX(SEQUENCIAL) FROM MOVIMENTO_GERAL").toInt();
+    }
+
+    // The stored title of a number, column by column.
+    QVariantMap linha(const QString &numero) const
+    {
+        QVariantMap out;
+        QSqlQuery q(db.connection());
+        q.exec("SELECT * FROM MOVIMENTO_GERAL WHERE NUM_TITULO = '" + numero + "'");
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out.insert(q.record().fieldName(i), q.value(i));
+        return out;
+    }
+    int contagem() const { return db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(); }
+
+    // The editor as the operations list opens it, shown and active.
+    T_frmEditOperacao *abre(int aditivo = 1, int cedente = 1, const QDate &entrada = Entrada)
+    {
+        auto *w = new T_frmEditOperacao;
+        w->Chamador = QStringLiteral("Operacoes");
+        w->NoAditivo = aditivo;
+        w->CodigoCedente = cedente;
+        w->NomeCedente = QStringLiteral("ALFA COMERCIO LTDA");
+        w->DataEntrada = entrada;
+        w->MostrarCabecalho();
+        platform::ShowChildWindow(w);
+        QApplication::setActiveWindow(mdi.get());
+        return w;
+    }
+
+    QTemporaryDir dir;
+    TestDb db;
+    std::unique_ptr<QMdiArea> mdi;
+};
+
+// A title as the user types it.
+struct Titulo {
+    QString comp, banco, agencia, conta, numero;
+    QString flutuacao = "1";
+    QString fator = "3";
+    QDate vencimento = QDate(2013, 4, 3);
+    QString valor = "1000";
+    QString documento = CpfJose;
+};
+
+void digitaData(TDateEdit *edit, const QDate &date)
+{
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->SetDate(QDate());
+    edit->setCursorPosition(0);
+    if (!date.isNull())
+        QTest::keyClicks(edit, date.toString(QStringLiteral("ddMMyyyy")));
+}
+
+// Types the title field by field in the typing order, ending in the
+// document edit (the cheque fields only while they are enabled).
+void preenche(T_frmEditOperacao *w, const Titulo &t)
+{
+    const QList<std::pair<QLineEdit *, QString>> campos = {
+        {w->Edit5, t.comp}, {w->Edit1, t.banco}, {w->Edit2, t.agencia}, {w->Edit3, t.conta}, {w->Edit4, t.numero},
+        {w->EdtFloat, t.flutuacao}, {w->EdtFator, t.fator}};
+    for (const auto &[edit, texto] : campos)
+        if (edit->isEnabled())
+            digita(edit, texto);
+    digitaData(w->DTVencimento, t.vencimento);
+    digita(w->EdtValor, t.valor);
+    digita(w->edt_cpf_cnpj, t.documento);
+}
+
+// "Fechar", and the window is gone.
+void fecha(QPointer<T_frmEditOperacao> &w)
+{
+    clica(w->_btnFechar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+}
+
+// Leaves the document edit with Tab, which adds the title.
+void sai(T_frmEditOperacao *w)
+{
+    QTest::keyClick(w->edt_cpf_cnpj, Qt::Key_Tab);
+}
+
+// The number of each title of the editor's list, in its order.
+QStringList numeros(T_frmEditOperacao *w)
+{
+    QStringList out;
+    const int coluna = w->CDS->FieldByName("NUM_TITULO")->Index();
+    for (int row = 0; row < w->CDS->viewRowCount(); ++row)
+        out << w->CDS->viewValue(row, coluna).toString();
+    return out;
+}
+
+QPoint centroDe(T_frmEditOperacao *w, const QString &numero)
+{
+    const int row = int(numeros(w).indexOf(numero));
+    return w->DBGrid1->visualRect(w->GridModel->index(row, 0)).center();
+}
+
+// A click on the title's line in the list.
+void seleciona(T_frmEditOperacao *w, const QString &numero)
+{
+    QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, centroDe(w, numero));
+    QCOMPARE(w->CDS->FieldByName("NUM_TITULO")->AsString(), numero);
+}
+
+void duploClique(T_frmEditOperacao *w, const QString &numero)
+{
+    seleciona(w, numero);
+    QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, centroDe(w, numero));
+}
+
+QDate dataDe(const QVariant &v)
+{
+    return v.isNull() ? QDate() : v.toDateTime().date();
+}
+
+} // namespace
+
+class TestEditOperacao : public QObject {
+    Q_OBJECT
+private slots:
+    void carregaTitulos_data();
+    void carregaTitulos();
+    void incluiCheque();
+    void incluiDuplicata();
+    void tituloRecusado_data();
+    void tituloRecusado();
+    void naoConfirmado();
+    void floatOpcional();
+    void campoCheioPassaAdiante();
+    void alteracao();
+    void cancelarAlteracao();
+    void excluir();
+    void cancelarTudo();
+    void cancelarTudoDuranteAlteracao();
+    void gravacaoRecusadaNaoGravaNada();
+};
+
+void TestEditOperacao::carregaTitulos_data()
+{
+    QTest::addColumn<int>("aditivo");
+    QTest::addColumn<int>("cedente");
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QStringList>("titulos");
+
+    QTest::newRow("operacao") << 1 << 1
+                              << "  AND M.DATA_ENTRADA ='03/04/2013'  AND M.CODIGO_CEDENTE ='1'  AND M.NO_ADITIVO ='1'"
+                              << QStringList{"A1", "A2"};
+    QTest::newRow("sem operacao: todo o cedente") << 0 << 1 << "  AND M.CODIGO_CEDENTE ='1'"
+                                                  << QStringList{"A1", "A2", "B1"};
+}
+
+void TestEditOperacao::carregaTitulos()
+{
+    QFETCH(int, aditivo);
+    QFETCH(int, cedente);
+    QFETCH(QString, filtro);
+    QFETCH(QStringList, titulos);
+
+    Base b;
+    ScriptedDialogs dialogs;
+    T_frmEditOperacao *w = b.abre(aditivo, cedente);
+
+    QVERIFY(w->CDS->CommandText().endsWith(" FROM MOVIMENTO_GERAL M WHERE 1 = 1" + filtro));
+    QVERIFY(w->CDS->CommandText().startsWith(" SELECT  M.DATA_ENTRADA, M.NO_BORDERO, M.NO_ADITIVO,"));
+    QStringList lidos = numeros(w);
+    lidos.sort();
+    QCOMPARE(lidos, titulos);
+    QCOMPARE(w->lblCedente->text(), QString("ALFA COMERCIO LTDA"));
+    QCOMPARE(w->lblDataOperacao->text(), QString("04/03/2013"));
+    QCOMPARE(w->lblOperacao->text(), QString::number(aditivo));
+    QCOMPARE(w->DTEntrada->Date(), Entrada);
+    QVERIFY(!w->DTEntrada->isEnabled());
+    QCOMPARE(w->GridModel->headerData(2, Qt::Horizontal).toString(), QString("Valor"));
+    QCOMPARE(w->GridModel->index(0, 2).data().toString(), QString("1.000,00"));
+    QVERIFY(w->_btnExcluir->isEnabled() && w->_btnFechar->isEnabled());
+    QVERIFY(!w->_btnAltera->isEnabled() && !w->_btnCancelar->isEnabled());
+    QCOMPARE(w->focusWidget(), w->Edit5);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::incluiCheque()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    Titulo t;
+    t.comp = "018";
+    t.banco = "341";
+    t.agencia = "0123";
+    t.conta = "45678-9";
+    t.numero = "CH1";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    VERIFY_DIALOGS(dialogs);
+
+    // In the list, pending; the edits emptied for the next title, the
+    // calculator edits and the operation's entry date kept.
+    QCOMPARE(numeros(w).size(), 3);
+    QCOMPARE(w->CDS->ChangeCount(), 1);
+    QCOMPARE(b.contagem(), 4);
+    QVERIFY(w->Edit4->text().isEmpty() && w->edt_cpf_cnpj->Text().isEmpty() && w->edt_NomeSacado->text().isEmpty());
+    QVERIFY(w->DTVencimento->Date().isNull());
+    QCOMPARE(w->DTEntrada->Date(), Entrada);
+    QCOMPARE(w->EdtValor->Value(), 1000.0);
+
+    // A second title goes in the same way (the entry date is still there).
+    Titulo t2;
+    t2.numero = "CH2";
+    t2.valor = "250,5";
+    t2.documento = CnpjMaria;
+    preenche(w, t2);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(w->CDS->ChangeCount(), 2);
+
+    fecha(w);
+    QCOMPARE(b.contagem(), 6);
+    const QVariantMap r = b.linha("CH1");
+    // 30 days to the due date and one float day; compound interest at 3 %.
+    const QVariantMap esperado{
+        {"AREA", "1"}, {"NO_BORDERO", "1"}, {"TIP_COBRANCA", "1"}, {"TIP_LOCALIZACAO", "1"}, {"TIP_TITULOS", 1},
+        {"NO_ADITIVO", 1}, {"SACADOS", 1}, {"CODIGO_CEDENTE", 1}, {"FATOR", 3.0}, {"COMPENSACAO", 1.0},
+        {"VALOR_TITULO", 1000.0}, {"SALDO", 1000.0}, {"DIAS", 31}, {"LIQUIDO", 968.97}, {"COMP", 18.0},
+        {"COD_BANCO", "341"}, {"COD_AGENCIA", "0123"}, {"CONTA", "45678-9"}, {"BAIXA", "N"}, {"STATUS", "A"},
+        {"SUB_TIP_TITULO", "C"}};
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+        QCOMPARE(r.value(it.key()), it.value());
+    QCOMPARE(dataDe(r["DATA_ENTRADA"]), Entrada);
+    QCOMPARE(dataDe(r["DATA_VENCIMENTO"]), QDate(2013, 4, 3));
+    QCOMPARE(dataDe(r["VENCIMENTO_ORIGINAL"]), QDate(2013, 4, 3));
+    QVERIFY(r["NOSSO_NUMERO"].toInt() > 0);
+    const QVariantMap r2 = b.linha("CH2");
+    QCOMPARE(r2["SACADOS"].toInt(), 2);
+    QCOMPARE(r2["SALDO"].toDouble(), 250.5);
+}
+
+void TestEditOperacao::incluiDuplicata()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    clica(w->RadioGroup1->Button(1));
+    for (QLineEdit *e : {w->Edit5, w->Edit1, w->Edit2, w->Edit3})
+        QVERIFY(!e->isEnabled());
+    QCOMPARE(w->focusWidget(), w->Edit4);
+    // "Cheque" gives the fields back.
+    clica(w->RadioGroup1->Button(0));
+    QVERIFY(w->Edit1->isEnabled());
+    QCOMPARE(w->focusWidget(), w->Edit5);
+    clica(w->RadioGroup1->Button(1));
+
+    Titulo t;
+    t.numero = "DP1";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    fecha(w);
+    const QVariantMap r = b.linha("DP1");
+    QCOMPARE(r["TIP_TITULOS"].toInt(), 2);
+    QCOMPARE(r["SUB_TIP_TITULO"].toString(), QString("D"));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::tituloRecusado_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("mensagens");
+    QTest::addColumn<QString>("foco");
+
+    QTest::newRow("float vazio") << "flutuacao" << "" << QStringList{"Float não pode ser vazio."} << "EdtFloat";
+    QTest::newRow("fator zero") << "fator" << "0" << QStringList{"Fator não pode ser vazio."} << "EdtFator";
+    QTest::newRow("valor vazio") << "valor" << "" << QStringList{"Valor não pode ser vazio."} << "EdtValor";
+    QTest::newRow("vencimento vazio") << "vencimento" << "" << QStringList{"Data de Vencimento não pode ser vazio."}
+                                      << "DTVencimento";
+    QTest::newRow("vencimento antes da entrada")
+        << "vencimento" << "03032013" << QStringList{"Data de Vencimento não pode ser meno que a data da entrada."}
+        << "DTVencimento";
+    QTest::newRow("sacado sem cadastro") << "documento" << CpfSemCadastro << QStringList{"Sacado não encontrado"}
+                                         << "edt_cpf_cnpj";
+    QTest::newRow("cpf invalido so avisa") << "documento" << "12345678900"
+                                           << QStringList{"CPF Inválido!", "Sacado não encontrado"} << "edt_cpf_cnpj";
+    QTest::newRow("cnpj invalido so avisa") << "documento" << "11222333000180"
+                                            << QStringList{"CNPJ Inválido!", "Sacado não encontrado"}
+                                            << "edt_cpf_cnpj";
+}
+
+void TestEditOperacao::tituloRecusado()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, mensagens);
+    QFETCH(QString, foco);
+
+    Base b;
+    ScriptedDialogs dialogs;
+    T_frmEditOperacao *w = b.abre();
+    Titulo t;
+    t.numero = "X1";
+    if (campo == "flutuacao")
+        t.flutuacao = texto;
+    else if (campo == "fator")
+        t.fator = texto;
+    else if (campo == "valor")
+        t.valor = texto;
+    else if (campo == "vencimento")
+        t.vencimento = texto.isEmpty() ? QDate() : QDate::fromString(texto, "ddMMyyyy");
+    else
+        t.documento = texto;
+    preenche(w, t);
+    for (int i = 0; i < mensagens.size(); ++i)
+        dialogs.answer(mrOk);
+    sai(w);
+
+    QCOMPARE(dialogs.texts(), mensagens);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+    QCOMPARE(numeros(w).size(), 2);
+    if (foco == "edt_cpf_cnpj")
+        QCOMPARE(dialogs.last().type, mtInformation);
+    else
+        QCOMPARE(dialogs.last().type, mtError);
+}
+
+void TestEditOperacao::naoConfirmado()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    T_frmEditOperacao *w = b.abre();
+    Titulo t;
+    t.numero = "N1";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrNo);
+    sai(w);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+    // The debtor found is shown; nothing typed is lost.
+    QCOMPARE(w->edt_NomeSacado->text(), QString("JOSE DA SILVA"));
+    QCOMPARE(w->Edit4->text(), QString("N1"));
+}
+
+void TestEditOperacao::floatOpcional()
+{
+    Base b;
+    GravaParametro(QStringLiteral("Proposta_Float"), QStringLiteral("S"));
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    Titulo t;
+    t.numero = "F0";
+    t.flutuacao = "0";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    VERIFY_DIALOGS(dialogs);
+    fecha(w);
+    QCOMPARE(b.linha("F0")["DIAS"].toInt(), 30);
+    QCOMPARE(b.linha("F0")["LIQUIDO"].toDouble(), 970.0);
+}
+
+void TestEditOperacao::campoCheioPassaAdiante()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    T_frmEditOperacao *w = b.abre();
+    w->Edit5->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(w->Edit5, "01");
+    QCOMPARE(QApplication::focusWidget(), w->Edit5);
+    QTest::keyClicks(w->Edit5, "8");
+    QCOMPARE(QApplication::focusWidget(), w->Edit1);
+    QTest::keyClicks(w->Edit1, "341");
+    QCOMPARE(QApplication::focusWidget(), w->Edit2);
+    QTest::keyClicks(w->Edit2, "0123");
+    QCOMPARE(QApplication::focusWidget(), w->Edit3);
+    QTest::keyClicks(w->Edit3, "1234567890");
+    QCOMPARE(QApplication::focusWidget(), w->Edit4);
+    QTest::keyClicks(w->Edit4, "9999999999");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->EdtFloat));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::alteracao()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+
+    // The title in the edits, the list locked until "Alterar" or "Cancelar".
+    QVERIFY(w->EmAlteracao());
+    QVERIFY(!w->DBGrid1->isEnabled() && !w->_btnExcluir->isEnabled() && !w->_btnFechar->isEnabled());
+    QVERIFY(w->_btnAltera->isEnabled() && w->_btnCancelar->isEnabled());
+    QCOMPARE(w->EdtValor->Value(), 500.0);
+    QCOMPARE(w->EdtFator->Value(), 3.0);
+    QCOMPARE(w->DTVencimento->Date(), QDate(2013, 4, 3));
+    QCOMPARE(w->Edit4->text(), QString("A2"));
+    QCOMPARE(w->edt_cpf_cnpj->Text(), CnpjMaria);
+    QCOMPARE(w->edt_NomeSacado->text(), QString("MARIA SOUZA"));
+
+    // Leaving the document edit adds nothing while altering.
+    digita(w->EdtValor, "600");
+    digitaData(w->DTVencimento, QDate(2013, 4, 13));
+    digita(w->edt_cpf_cnpj, CpfJose);
+    sai(w);
+    QCOMPARE(dialogs.count(), 0);
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(!w->EmAlteracao());
+    QVERIFY(w->DBGrid1->isEnabled() && w->_btnFechar->isEnabled());
+    QVERIFY(w->Edit4->text().isEmpty());
+    QCOMPARE(numeros(w).size(), 2);
+    QCOMPARE(b.linha("A2")["VALOR_TITULO"].toDouble(), 500.0); // still pending
+
+    fecha(w);
+    const QVariantMap r = b.linha("A2");
+    QCOMPARE(r["VALOR_TITULO"].toDouble(), 600.0);
+    QCOMPARE(r["SALDO"].toDouble(), 600.0); // nothing paid yet: the balance follows
+    QCOMPARE(r["SACADOS"].toInt(), 1);
+    QCOMPARE(dataDe(r["DATA_VENCIMENTO"]), QDate(2013, 4, 13));
+    QCOMPARE(dataDe(r["VENCIMENTO_ORIGINAL"]), QDate(2013, 4, 3));
+    QCOMPARE(r["DIAS"].toInt(), 40);
+    QCOMPARE(r["SUB_TIP_TITULO"].toString(), QString("D"));
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
+}
+
+void TestEditOperacao::cancelarAlteracao()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    // A partly paid title keeps its balance; an unregistered debtor or an
+    // empty due date is not written.
+    b.db.exec("UPDATE MOVIMENTO_GERAL SET SALDO = 200 WHERE NUM_TITULO = 'A1'");
+    w->CarregarTitulos();
+    duploClique(w, "A1");
+    digita(w->edt_cpf_cnpj, CpfSemCadastro);
+    dialogs.expect(mtInformation, "Sacado não encontrado");
+    clica(w->_btnAltera);
+    QVERIFY(w->EmAlteracao());
+    digita(w->edt_cpf_cnpj, CpfJose);
+    digitaData(w->DTVencimento, QDate());
+    dialogs.expect(mtError, "Data de Vencimento não pode ser vazio.");
+    clica(w->_btnAltera);
+    QVERIFY(w->EmAlteracao());
+    VERIFY_DIALOGS(dialogs);
+
+    clica(w->_btnCancelar);
+    QVERIFY(!w->EmAlteracao());
+    QVERIFY(w->DBGrid1->isEnabled() && w->_btnExcluir->isEnabled());
+    QVERIFY(w->Edit4->text().isEmpty());
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+
+    duploClique(w, "A1");
+    digita(w->EdtValor, "1500");
+    clica(w->_btnAltera);
+    fecha(w);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1500.0);
+    QCOMPARE(b.linha("A1")["SALDO"].toDouble(), 200.0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::excluir()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    seleciona(w, "A2");
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrNo);
+    clica(w->_btnExcluir);
+    QCOMPARE(numeros(w).size(), 2);
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_btnExcluir);
+    QCOMPARE(numeros(w), QStringList{"A1"});
+    QCOMPARE(b.contagem(), 4);
+    fecha(w);
+    QCOMPARE(b.contagem(), 3);
+    QVERIFY(b.linha("A2").isEmpty());
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::cancelarTudo()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    Titulo t;
+    t.numero = "CT1";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    seleciona(w, "A2");
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_btnExcluir);
+    QCOMPARE(numeros(w).size(), 2);
+    duploClique(w, "A1");
+    digita(w->EdtValor, "5");
+    clica(w->_btnAltera);
+    QVERIFY(w->CDS->ChangeCount() > 0);
+
+    clica(w->_btnCancelarTudo);
+    QVERIFY(w);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+    QStringList lidos = numeros(w);
+    lidos.sort();
+    QCOMPARE(lidos, (QStringList{"A1", "A2"}));
+    fecha(w);
+    QCOMPARE(b.contagem(), 4);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::cancelarTudoDuranteAlteracao()
+{
+    // A title added here and then opened for alteration vanishes with
+    // "Cancelar Tudo": the alteration ends with it, so "Alterar" cannot
+    // write its edits into another title.
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    Titulo t;
+    t.numero = "NV1";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    duploClique(w, "NV1");
+    QVERIFY(w->EmAlteracao());
+    clica(w->_btnCancelarTudo);
+    QVERIFY(!w->EmAlteracao());
+    QVERIFY(!w->_btnAltera->isEnabled());
+    QVERIFY(w->_btnFechar->isEnabled() && w->DBGrid1->isEnabled());
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
+{
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    Titulo t;
+    t.numero = "R1";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    duploClique(w, "A2");
+    digita(w->EdtValor, "650");
+    clica(w->_btnAltera);
+    // Someone else removes the title meanwhile.
+    b.db.exec("DELETE FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'A2'");
+
+    dialogs.expect(mtError, "Record not found or changed by another user");
+    clica(w->_btnFechar);
+    VERIFY_DIALOGS(dialogs);
+    // Nothing written, nothing lost, the window open on the refused title.
+    QVERIFY(w);
+    QVERIFY(b.linha("R1").isEmpty());
+    QCOMPARE(b.contagem(), 3);
+    QCOMPARE(w->CDS->ChangeCount(), 2);
+    QCOMPARE(w->CDS->FieldByName("NUM_TITULO")->AsString(), QString("A2"));
+
+    // Given up, the rest is written.
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_btnExcluir);
+    dialogs.expect(mtError, "Record not found or changed by another user");
+    clica(w->_btnFechar);
+    QVERIFY(w);
+    clica(w->_btnCancelarTudo);
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    fecha(w);
+    QCOMPARE(b.linha("R1")["VALOR_TITULO"].toDouble(), 1000.0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+QTEST_MAIN(TestEditOperacao)
+#include "test_edit_operacao.moc"
