@@ -2,12 +2,14 @@
 
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
+#include "controls/ex_db_lookup.h"
 #include "controls/ex_label.h"
 #include "core/calculos.h"
 #include "core/parametros.h"
 #include "core/utils.h"
 #include "entry/insercao_movimento.h"
 #include "entry/transacao_proposta.h"
+#include "platform/data/datasource.h"
 #include "platform/data/gridmodel.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
@@ -18,7 +20,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,20 +47,6 @@ const QString CpfVazio = QStringLiteral("   .   .   -  ");
 const QString CnpjVazio = QStringLiteral("  .   .   /    -  ");
 const QColor CorSemCedente(0xC0, 0xC0, 0xC0);
 const QColor CorComCedente(0xFF, 0xFF, 0xFF);
-
-// A combo that tells before its list drops down (the title kinds are read
-// anew each time).
-class ComboLookup : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aoAbrir;
-    void showPopup() override
-    {
-        if (aoAbrir && !platform::Guarded(aoAbrir))
-            return;
-        QComboBox::showPopup();
-    }
-};
 
 // The grid shows nothing of a walk over the list, and the list keeps the
 // row the operator was on.
@@ -141,7 +128,6 @@ TfEntradaSimples::TfEntradaSimples(QWidget *parent) : platform::Form(parent)
     criaDados();
     criaControles();
     Q_Cedentes.Open();
-    preencheLookup(edtCedente, Q_Cedentes, QStringLiteral("CODIGO"), QStringLiteral("NOME"));
     RecarregaTitulos();
     GroupBox2->setEnabled(false);
     GroupBox3->setEnabled(false);
@@ -161,6 +147,10 @@ void TfEntradaSimples::criaDados()
     Titulos.setObjectName(QStringLiteral("Titulos"));
     Titulos.setConnection(Conexao());
     Titulos.setCommandText(QStringLiteral("Select * from Titulos"));
+    DataSource1 = new platform::DataSource(&Q_Cedentes, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    dsTitulos = new platform::DataSource(&Titulos, this);
+    dsTitulos->setObjectName(QStringLiteral("dsTitulos"));
 
     CDS.setObjectName(QStringLiteral("CDS"));
     CDS.addField(QStringLiteral("DT_Entrada"), FieldType::Date)->setDisplayWidth(10);
@@ -192,10 +182,12 @@ void TfEntradaSimples::criaControles()
     GroupBox1 = new QGroupBox(QStringLiteral("[ Dados do Cedente ]"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *lc = new QGridLayout(GroupBox1);
-    auto *combo = new ComboLookup(GroupBox1);
-    edtCedente = combo;
+    edtCedente = new TExDBLookupCombo(GroupBox1);
     edtCedente->setObjectName(QStringLiteral("edtCedente"));
-    edtCedente->setMaxVisibleItems(8);
+    edtCedente->SetLookupSource(DataSource1);
+    edtCedente->SetLookupField(QStringLiteral("CODIGO"));
+    edtCedente->SetLookupDisplay(QStringLiteral("NOME"));
+    edtCedente->SetDropDownCount(8);
     edtCedente->setMinimumWidth(280);
     edtCodCed = new QLineEdit(GroupBox1);
     edtCodCed->setObjectName(QStringLiteral("edtCodCed"));
@@ -268,12 +260,15 @@ void TfEntradaSimples::criaControles()
     DTEntrada->setObjectName(QStringLiteral("DTEntrada"));
     DTEntrada->SetDefaultToday(true);
     DTEntrada->SetCheckOnExit(true);
-    auto *tipos = new ComboLookup(GroupBox3);
-    tipos->aoAbrir = [this] { RecarregaTitulos(); };
-    cbTipoTitulo = tipos;
+    cbTipoTitulo = new TExDBLookupCombo(GroupBox3);
     cbTipoTitulo->setObjectName(QStringLiteral("cbTipoTitulo"));
-    cbTipoTitulo->setMaxVisibleItems(8);
+    cbTipoTitulo->SetLookupSource(dsTitulos);
+    cbTipoTitulo->SetLookupField(QStringLiteral("CODIGO"));
+    cbTipoTitulo->SetLookupDisplay(QStringLiteral("DESCRICAO"));
+    cbTipoTitulo->SetDropDownCount(8);
     cbTipoTitulo->setMinimumWidth(150);
+    // The kinds are read anew each time the list drops down.
+    connect(cbTipoTitulo, &TExDBLookupCombo::dropDown, this, platform::Guard([this] { RecarregaTitulos(); }));
     DTVencimento = new TDateEdit(GroupBox3);
     DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
     DTVencimento->SetDefaultToday(true);
@@ -433,69 +428,32 @@ void TfEntradaSimples::criaControles()
 }
 
 // ---------------------------------------------------------------------------
-// The lookups: a combo filled from its data set, the key kept as item data.
-
-void TfEntradaSimples::preencheLookup(QComboBox *combo, DataSet &dados, const QString &chave,
-                                      const QString &exibicao)
-{
-    const QSignalBlocker bloqueio(combo);
-    combo->clear();
-    if (!dados.Active())
-        return;
-    const platform::Bookmark marca = dados.GetBookmark();
-    for (dados.First(); !dados.Eof(); dados.Next())
-        combo->addItem(dados.FieldByName(exibicao)->AsString(), dados.FieldByName(chave)->Value());
-    if (!marca.isNull() && dados.BookmarkValid(marca))
-        dados.GotoBookmark(marca);
-    combo->setCurrentIndex(-1);
-}
-
-QVariant TfEntradaSimples::chaveLookup(const QComboBox *combo) const
-{
-    return combo->currentIndex() < 0 ? QVariant() : combo->currentData();
-}
-
-void TfEntradaSimples::escolheLookup(QComboBox *combo, const QVariant &chave)
-{
-    int indice = -1;
-    if (!chave.isNull()) {
-        for (int i = 0; i < combo->count(); ++i) {
-            if (combo->itemData(i) == chave || combo->itemData(i).toString() == chave.toString()) {
-                indice = i;
-                break;
-            }
-        }
-    }
-    combo->setCurrentIndex(indice);
-}
+// The lookups
 
 QVariant TfEntradaSimples::ChaveCedente() const
 {
-    return chaveLookup(edtCedente);
+    return edtCedente->GetKeyValue();
 }
 
 QVariant TfEntradaSimples::ChaveTipoTitulo() const
 {
-    return chaveLookup(cbTipoTitulo);
+    return cbTipoTitulo->GetKeyValue();
 }
 
 void TfEntradaSimples::EscolheCedente(const QVariant &codigo)
 {
-    escolheLookup(edtCedente, codigo);
+    edtCedente->SetKeyValue(codigo);
 }
 
 void TfEntradaSimples::EscolheTipoTitulo(const QVariant &codigo)
 {
-    escolheLookup(cbTipoTitulo, codigo);
+    cbTipoTitulo->SetKeyValue(codigo);
 }
 
 void TfEntradaSimples::RecarregaTitulos()
 {
-    const QVariant atual = ChaveTipoTitulo();
     Titulos.Close();
     Titulos.Open();
-    preencheLookup(cbTipoTitulo, Titulos, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
-    escolheLookup(cbTipoTitulo, atual);
 }
 
 // ---------------------------------------------------------------------------
@@ -542,7 +500,7 @@ void TfEntradaSimples::AtualizaCores()
     QList<QWidget *> controles;
     for (QWidget *w : findChildren<QWidget *>()) {
         if (qobject_cast<TExCalcEdit *>(w) || qobject_cast<TDateEdit *>(w) || qobject_cast<TMaskEdit *>(w)
-            || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+            || qobject_cast<TExDBLookupCombo *>(w) || qobject_cast<QCheckBox *>(w))
             controles << w;
     }
     for (QWidget *w : controles) {
@@ -651,7 +609,9 @@ void TfEntradaSimples::IncluiTitulo()
         const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
         const double liquido = CalculaLiquido(dias, modoJuros(), fator, valor);
         // The kind's letter; a kind not found leaves the one current before.
-        Titulos.Locate(QStringLiteral("CODIGO"), ChaveTipoTitulo());
+        const QVariant tipoEscolhido = ChaveTipoTitulo();
+        if (!tipoEscolhido.isNull())
+            Titulos.Locate(QStringLiteral("CODIGO"), tipoEscolhido.toInt());
         const QString tipo =
             Titulos.Active() && !Titulos.IsEmpty() ? Titulos.FieldByName(QStringLiteral("TIPO"))->AsString() : QString();
 
@@ -725,10 +685,7 @@ void TfEntradaSimples::LimpaTela(bool esquecerCedente)
 {
     if (esquecerCedente) {
         CodigoCedente = 0;
-        {
-            const QSignalBlocker bloqueio(edtCedente);
-            edtCedente->setCurrentIndex(-1);
-        }
+        edtCedente->ResetField();
         edtCodCed->clear();
         lbl_disponivel->clear();
         lbl_cnpj->clear();
@@ -940,7 +897,7 @@ void TfEntradaSimples::BitBtn6Click()
 void TfEntradaSimples::imprime(bool cobranca)
 {
     Q_UNUSED(cobranca);
-    NomeCedente = edtCedente->currentText();
+    NomeCedente = edtCedente->GetDisplayText();
     CalculaTotais();
 }
 

@@ -21,7 +21,6 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -29,13 +28,15 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDateEdit;
+class TExDBLookupCombo;
 class TExCalcEdit;
 class TExLabel;
 class TMaskEdit;
 
 namespace platform {
 class DataGridModel;
-}
+class DataSource;
+} // namespace platform
 
 class TfEntradaSimples : public platform::Form {
     Q_OBJECT
@@ -68,12 +69,14 @@ public:
     platform::SqlClientDataSet Titulos;
     // The title list.
     TExMemoryData CDS;
+    platform::DataSource *DataSource1 = nullptr; // over Q_Cedentes
+    platform::DataSource *dsTitulos = nullptr;   // over Titulos
 
     // ---- controls (objectName = member name) -----------------------------
     QGroupBox *GroupBox1 = nullptr; // "[ Dados do Cedente ]"
     QGroupBox *GroupBox2 = nullptr; // "[ Dados da Operação ]"
     QGroupBox *GroupBox3 = nullptr; // "[ Titulos ]"
-    QComboBox *edtCedente = nullptr;
+    TExDBLookupCombo *edtCedente = nullptr;
     QLineEdit *edtCodCed = nullptr;
     QLabel *lbl_cnpj = nullptr;
     QLabel *lbl_datarenovacao = nullptr;
@@ -96,7 +99,7 @@ public:
     TExCalcEdit *EdtFloat = nullptr;
     TExCalcEdit *EdtFator = nullptr;
     TDateEdit *DTEntrada = nullptr;
-    QComboBox *cbTipoTitulo = nullptr;
+    TExDBLookupCombo *cbTipoTitulo = nullptr;
     TDateEdit *DTVencimento = nullptr;
     TExCalcEdit *EdtValor = nullptr;
     TMaskEdit *edt_cpf_cnpj = nullptr;
@@ -128,7 +131,7 @@ public:
     QAction *ExcluirTodos = nullptr;     // "Exlcuir Todos Titulos"
 
     // ---- the lookups ---------------------------------------------------------
-    // The key of the row chosen in a lookup combo; null when none.
+    // The key of the row chosen in a lookup combo (as text); null when none.
     QVariant ChaveCedente() const;
     QVariant ChaveTipoTitulo() const;
     // Chooses a row by its key (a key not offered empties the combo).
@@ -183,10 +186,6 @@ public:
 private:
     void criaDados();
     void criaControles();
-    void preencheLookup(QComboBox *combo, platform::DataSet &dados, const QString &chave,
-                        const QString &exibicao);
-    void escolheLookup(QComboBox *combo, const QVariant &chave);
-    QVariant chaveLookup(const QComboBox *combo) const;
     bool erro(const QString &message, QWidget *focus);
     QString modoJuros() const;
     // Writes one field of the current row, then recomputes its term and net.

@@ -6,6 +6,7 @@
 
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
+#include "controls/ex_db_lookup.h"
 #include "controls/ex_label.h"
 #include "core/utils.h"
 #include "entry/entrada_simples.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,7 +144,8 @@ void TestEntradaSimples::tituloDigitadoComoOOperadorFaz()
     QVERIFY(!w->GroupBox2->isEnabled());
     QVERIFY(!w->GroupBox3->isEnabled());
     QCOMPARE(w->EdtValor->palette().color(QPalette::Base), Cinza);
-    QCOMPARE(w->edtCedente->count(), 2);
+    QVERIFY(w->edtCedente->ListActive());
+    QCOMPARE(w->Q_Cedentes.RecordCount(), 2);
     QVERIFY(w->ChaveCedente().isNull());
 
     // F2 takes the assignor: its rates, but not its factor, service fee or
@@ -526,14 +527,14 @@ void TestEntradaSimples::tiposRelidosAoAbrirALista()
     Ambiente amb;
     TfEntradaSimples *w = Abre(amb);
     TomaCedente(w, 7);
-    QCOMPARE(w->cbTipoTitulo->count(), 3);
+    QCOMPARE(w->Titulos.RecordCount(), 3);
     w->EscolheTipoTitulo(2);
     amb.db.exec(QStringLiteral("INSERT INTO TITULOS (CODIGO, DESCRICAO, TIPO) VALUES (4, 'BOLETO', 'B')"));
-    w->cbTipoTitulo->showPopup();
-    w->cbTipoTitulo->hidePopup();
-    QCOMPARE(w->cbTipoTitulo->count(), 4);
+    w->cbTipoTitulo->DropDown();
+    w->cbTipoTitulo->CloseUp(false);
+    QCOMPARE(w->Titulos.RecordCount(), 4);
     QCOMPARE(w->ChaveTipoTitulo().toInt(), 2);
-    QCOMPARE(w->cbTipoTitulo->currentText(), QStringLiteral("DUPLICATA"));
+    QCOMPARE(w->cbTipoTitulo->GetDisplayText(), QStringLiteral("DUPLICATA"));
 
     // A kind other than cheque or duplicata is listed with its own letter.
     w->EscolheTipoTitulo(4);
