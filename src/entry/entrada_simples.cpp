@@ -8,6 +8,7 @@
 #include "core/parametros.h"
 #include "core/utils.h"
 #include "entry/insercao_movimento.h"
+#include "entry/proposta_matricial.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/datasource.h"
 #include "platform/data/gridmodel.h"
@@ -896,9 +897,41 @@ void TfEntradaSimples::BitBtn6Click()
 
 void TfEntradaSimples::imprime(bool cobranca)
 {
-    Q_UNUSED(cobranca);
     NomeCedente = edtCedente->GetDisplayText();
-    CalculaTotais();
+    CalculaTotais(); // the deductions are read from the labels
+    PropostaMatricial proposta;
+    proposta.NomeCedente = NomeCedente;
+    proposta.AdValorem = lbl_advlorem->text();
+    proposta.Iss = lbl_iss->text();
+    proposta.Iof = lbl_iof->text();
+    proposta.IofAdicional = lbl_cpmf->text();
+    proposta.Operacao = EdtOperacao->Value();
+    proposta.PrazoMedio = lbl_prazomedio->Caption();
+    {
+        PercursoLista percurso(CDS);
+        for (CDS.First(); !CDS.Eof(); CDS.Next()) {
+            auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
+            TituloMatricial t;
+            t.Entrada = campo("DT_Entrada")->AsDate();
+            t.Vencimento = campo("Dt_Vencimento")->AsDate();
+            t.Valor = campo("Valor")->AsFloat();
+            t.Liquido = campo("Liquido")->AsFloat();
+            t.Fator = campo("Fator")->AsFloat();
+            t.CpfCnpj = campo("CPF_CNPJ")->AsString();
+            t.Nome = campo("Nome")->AsString();
+            t.Tipo = campo("Tipo")->AsString();
+            t.DespCh = campo("DespCh")->AsFloat();
+            t.DespDp = campo("DespDp")->AsFloat();
+            proposta.Titulos << t;
+        }
+    }
+    // A set-up that fails stops the print before anything is printed.
+    std::unique_ptr<ImpressoraMatricial> kv = CriaImpressoraMatricial(this);
+    const DespesasMatricial despesas =
+        ImprimeMatricial(*kv, proposta, cobranca ? FormaMatricial::Cobranca : FormaMatricial::Proposta,
+                         QDateTime::currentDateTime());
+    SomaDespCh = despesas.SomaDespCh;
+    SomaDespDp = despesas.SomaDespDp;
 }
 
 // ---------------------------------------------------------------------------
