@@ -1,9 +1,10 @@
 #include "entry/proposta_matricial.h"
 
+#include "core/configura_impressora.h"
 #include "core/parametros.h"
 #include "core/utils.h"
-#include "platform/text/error.h"
 #include "platform/text/format.h"
+#include "matrixprint/kolvane.h"
 
 namespace {
 
@@ -12,6 +13,33 @@ std::function<std::unique_ptr<ImpressoraMatricial>(QObject *)> &fabricaImpressor
     static std::function<std::unique_ptr<ImpressoraMatricial>(QObject *)> fabrica;
     return fabrica;
 }
+
+// The matrix report object itself, created for one print and freed after it.
+class ImpressoraKolvane : public ImpressoraMatricial {
+public:
+    explicit ImpressoraKolvane(QObject *owner) : m_kv(new TKolvane(owner)) {}
+    ~ImpressoraKolvane() override { delete m_kv; }
+    ImpressoraKolvane(const ImpressoraKolvane &) = delete;
+    ImpressoraKolvane &operator=(const ImpressoraKolvane &) = delete;
+
+    TKolvane *kv() const { return m_kv; }
+    bool Abrir() override { return m_kv->Abrir(); }
+    bool ImpF(int linha, int coluna, const QString &texto, int atributo) override
+    {
+        return m_kv->ImpF(linha, coluna, texto, atributo);
+    }
+    bool ImpD(int linha, int colunaFinal, const QString &texto, int atributo) override
+    {
+        return m_kv->ImpD(linha, colunaFinal, texto, atributo);
+    }
+    void Linha(int linha, int colunaIni, int colunaFim) override { m_kv->Linha(linha, colunaIni, colunaFim, 0, false); }
+    int NovaPagina() override { return m_kv->NovaPagina(); }
+    bool Fechar() override { return m_kv->Fechar(); }
+    int TamanhoQteLinhas() const override { return m_kv->TamanhoQteLinhas; }
+
+private:
+    TKolvane *m_kv;
+};
 
 bool Ligado(const Parametro &parametro)
 {
@@ -285,7 +313,9 @@ std::unique_ptr<ImpressoraMatricial> CriaImpressoraMatricial(QObject *owner)
 {
     if (fabricaImpressora())
         return fabricaImpressora()(owner);
-    throw platform::Error(QStringLiteral("A impressora matricial não está disponível."));
+    auto impressora = std::make_unique<ImpressoraKolvane>(owner);
+    ConfiguraImpressora(impressora->kv());
+    return impressora;
 }
 
 void DefineImpressoraMatricial(std::function<std::unique_ptr<ImpressoraMatricial>(QObject *owner)> fabrica)

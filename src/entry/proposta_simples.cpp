@@ -7,9 +7,12 @@
 #include "core/parametros.h"
 #include "core/sacado.h"
 #include "core/utils.h"
+#include "entry/consulta_aditivos.h"
 #include "entry/insercao_movimento.h"
+#include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
+#include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/mdi.h"
 #include "platform/ui/radio_group.h"
 #include "registers/bus_ced.h"
+#include "reports/operacao_r.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -152,6 +156,8 @@ TfPropostaSimples::TfPropostaSimples(QWidget *parent) : platform::Form(parent)
     setEnterKey(platform::EnterKey::NextControl);
     criaLista();
     criaControles();
+    Documentos = new DocumentosProposta(this);
+    Documentos->setObjectName(QStringLiteral("Documentos"));
     CDS.Open();
     if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S"))
         aplicaModoCobranca();
@@ -463,6 +469,8 @@ void TfPropostaSimples::criaControles()
     connect(CheckBox1, &QCheckBox::toggled, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn1, &QPushButton::clicked, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn3, &QPushButton::clicked, this, platform::Guard([this] { SalvarProposta(); }));
+    connect(BitBtn6, &QPushButton::clicked, this, platform::Guard([this] { BitBtn6Click(); }));
+    connect(BitBtn4, &QPushButton::clicked, this, platform::Guard([this] { BitBtn4Click(); }));
     connect(BitBtn8, &QPushButton::clicked, this, platform::Guard([this] { Close(); }));
     connect(BitBtn9, &QPushButton::clicked, this, platform::Guard([this] { BitBtn9Click(); }));
 
@@ -474,6 +482,12 @@ void TfPropostaSimples::criaControles()
     onKey(QKeyCombination(Qt::Key_F2), [this] { SelecionaCedente(); });
     onKey(QKeyCombination(Qt::Key_F3), [this] { CalculaTotais(); });
     onKey(QKeyCombination(Qt::Key_F5), [this] { SalvarProposta(); });
+    onKey(QKeyCombination(Qt::Key_F6), [this] { BitBtn6Click(); });
+    // The simulation is not offered in collection mode.
+    onKey(QKeyCombination(Qt::Key_F8), [this] {
+        if (!BitBtn4->isHidden())
+            BitBtn4Click();
+    });
 }
 
 void TfPropostaSimples::aplicaModoCobranca()
@@ -487,6 +501,7 @@ void TfPropostaSimples::aplicaModoCobranca()
     ExLabel3->SetCaption(QStringLiteral("Rec.Serviço.:"));
     ExLabel4->SetCaption(QStringLiteral("Valor Final.:"));
     DS->setColumnTitle(DS->columnOfField(QStringLiteral("Fator")), QStringLiteral("Tacob"));
+    Documentos->ModoCobranca();
     BitBtn4->hide();
 }
 
@@ -778,14 +793,8 @@ void TfPropostaSimples::CalculaTotais()
                             CDS.FieldByName(QStringLiteral("Liquido"))->AsFloat(),
                             Arredonda(CDS.FieldByName(QStringLiteral("Dias"))->AsFloat())});
     }
-    TaxasProposta taxas;
-    taxas.AdValorem = EdtPAdv->Value();
-    taxas.Iss = EdtPIss->Value();
-    taxas.IofAdicional = EdtPCpmf->Value();
-    taxas.Iof = EdtPIof->Value();
-    taxas.Servico = EdtSer->Value();
-    taxas.Operacao = EdtOperacao->Value();
-    Totais = ::CalculaTotais(titulos, taxas, CheckBox1->isChecked(), ConfiguracaoTotais::LeCompra());
+    const TaxasDocumento taxas = taxasDigitadas();
+    Totais = ::CalculaTotais(titulos, taxas.Taxas, taxas.PorTitulo, ConfiguracaoTotais::LeCompra());
 
     lbl_despesaservico->setText(FormataTotal(Totais.TarifaServico));
     lbl_advlorem->setText(FormataTotal(Totais.AdValorem));
@@ -924,8 +933,9 @@ void TfPropostaSimples::SalvarProposta()
     if (!SalvaPropostaEmTransacao([&] { gravou = GravaOperacao(numero); }) || !gravou)
         return;
     // Committed: the window lets go of the titles and the assignor, keeping
-    // the operation for printing.
+    // the operation and its rates for printing.
     NumeroAditivo = numero;
+    m_taxasSalvas.insert({CodigoCedente, numero}, taxasDigitadas());
     CDS.Close();
     CDS.Open();
     Gravado = 1;
@@ -994,6 +1004,78 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
         ExecutaSQL(TextoInsercaoMovimento(valores));
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+TaxasDocumento TfPropostaSimples::taxasDigitadas() const
+{
+    TaxasDocumento taxas;
+    taxas.Taxas.AdValorem = EdtPAdv->Value();
+    taxas.Taxas.Iss = EdtPIss->Value();
+    taxas.Taxas.IofAdicional = EdtPCpmf->Value();
+    taxas.Taxas.Iof = EdtPIof->Value();
+    taxas.Taxas.Servico = EdtSer->Value();
+    taxas.Taxas.Operacao = EdtOperacao->Value();
+    taxas.PorTitulo = CheckBox1->isChecked();
+    return taxas;
+}
+
+TaxasDocumento TfPropostaSimples::TaxasImpressao(int aditivo) const
+{
+    return m_taxasSalvas.value({CedenteProposta, aditivo}, taxasDigitadas());
+}
+
+void TfPropostaSimples::BitBtn6Click()
+{
+    if (CedenteProposta == 0) {
+        ShowMessage(QStringLiteral("Informe um cedente"));
+        return;
+    }
+    int aditivo = 0;
+    {
+        TfrmConsultaAditivos consulta;
+        consulta.CedenteFiltro = IntToStr(CedenteProposta);
+        // The assignor's name stays known after a save has emptied its label.
+        consulta.NomeFiltro = NomeCedente;
+        consulta.AditivoFiltro = NumeroAditivo != 0 ? IntToStr(NumeroAditivo) : QString();
+        if (consulta.ShowModal() != mrOk)
+            return;
+        aditivo = consulta.AditivoEscolhido();
+    }
+    Documentos->Imprime(CedenteProposta, aditivo, TaxasImpressao(aditivo));
+    NumeroAditivo = 0;
+}
+
+void TfPropostaSimples::BitBtn4Click()
+{
+    T_frmOperacaoRP relatorio;
+    // The next operation number is only shown: nothing is reserved.
+    relatorio.NoAditivo = ProximaOperacao(CodigoCedente);
+    relatorio.CodigoCedente = CodigoCedente;
+    relatorio.DataEntrada = QDate::currentDate();
+    const TaxasDocumento taxas = taxasDigitadas();
+    relatorio.TaxaAdValorem = taxas.Taxas.AdValorem;
+    relatorio.TaxaISS = taxas.Taxas.Iss;
+    relatorio.TaxaIOF = taxas.Taxas.Iof;
+    relatorio.TaxaIOFAdicional = taxas.Taxas.IofAdicional;
+    relatorio.TarifaOperacao = taxas.Taxas.Operacao;
+    relatorio.ValorServico = taxas.Taxas.Servico;
+    relatorio.ServicoPorTitulo = taxas.PorTitulo;
+    relatorio.Executar();
+    // The proposal is the unsaved list alone: stored titles the query may
+    // bring (another station's operation under that number, or any
+    // assignor's when none is chosen) are left out.
+    while (!relatorio.CDS->IsEmpty()) {
+        relatorio.CDS->First();
+        relatorio.CDS->Delete();
+    }
+    {
+        ControlesSuspensos suspensos(CDS);
+        AcrescentaLinhas(*relatorio.CDS, LinhasSimulacao(CDS, lbl_Cedente->text(), lbl_cnpj->text()));
+    }
+    relatorio.preview(this);
 }
 
 // ---------------------------------------------------------------------------

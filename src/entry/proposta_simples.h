@@ -13,8 +13,11 @@
 #include "controls/ex_memory_data.h"
 #include "core/chamador.h"
 #include "entry/calcula_totais.h"
+#include "entry/proposta_documentos.h"
 #include "platform/ui/form.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -55,6 +58,8 @@ public:
     int NumeroAditivo = 0;
     // The totals computed last; the documents read AdValorem, IOF and ISS.
     TotaisProposta Totais;
+    // The documents of saved operations (F6) and their layouts.
+    DocumentosProposta *Documentos = nullptr;
 
     // ---- controls (objectName = member name) -----------------------------
     QLabel *lbl_Cedente = nullptr;
@@ -175,6 +180,15 @@ public:
     // be drawn and nothing was inserted.
     bool GravaOperacao(int &numero);
 
+    // F6: the documents of a saved operation of the proposal's assignor,
+    // chosen in TfrmConsultaAditivos.
+    void BitBtn6Click();
+    // F8: the proposal report of the unsaved list.
+    void BitBtn4Click();
+    // The rates the documents of an operation use: those it was saved with
+    // from this window, else those in the edits.
+    TaxasDocumento TaxasImpressao(int aditivo) const;
+
     // Closing with titles in the list asks "Deseja salvar proposta?".
     void FormCloseQuery(bool &canClose) override;
 
@@ -191,7 +205,12 @@ private:
     // Rewrites every row's field and recomputes its term and net value.
     void alteraTodos(const std::function<void()> &escreve);
 
+    TaxasDocumento taxasDigitadas() const;
+
     bool m_cedenteRecebido = false;
+    // The rates of the operations saved from this window, by assignor and
+    // number: the save empties the edits.
+    QHash<QPair<int, int>, TaxasDocumento> m_taxasSalvas;
     // The digits of the document looked up last, for which the name edit
     // holds the found debtor or the name typed for a new one.
     QString m_documentoConsultado;

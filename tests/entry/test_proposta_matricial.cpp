@@ -418,6 +418,12 @@ void TestPropostaMatricial::janelaImprime()
     w->BitBtn4->click();
     VERIFY_DIALOGS(amb.dialogs);
     DefineImpressoraMatricial({});
+
+    // The real report object is set up from the settings file: without a
+    // "Zoom" the set-up fails and nothing is printed.
+    amb.dialogs.expect(mtError, QStringLiteral("'' is not a valid integer value"));
+    w->BitBtn4->click();
+    VERIFY_DIALOGS(amb.dialogs);
 }
 
 QTEST_MAIN(TestPropostaMatricial)

@@ -1,0 +1,106 @@
+#include "entry/consulta_aditivos.h"
+
+#include "core/utils.h"
+#include "platform/data/gridmodel.h"
+#include "platform/data/sqlclientdataset.h"
+#include "platform/text/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TfrmConsultaAditivos::TfrmConsultaAditivos(QWidget *parent) : platform::Form(parent)
+{
+    setObjectName(QStringLiteral("frmConsultaAditivos"));
+    setWindowTitle(QStringLiteral("Impressão de Aditivos"));
+
+    auto *layout = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont negrito = Label1->font();
+    negrito.setBold(true);
+    Label1->setFont(negrito);
+    layout->addWidget(Label1);
+
+    ClientDataSet1 = new platform::SqlClientDataSet(this);
+    ClientDataSet1->setObjectName(QStringLiteral("ClientDataSet1"));
+    ClientDataSet1->setAllowedChanges(platform::AllowedChanges::None);
+    ClientDataSet1->fieldSetting(QStringLiteral("DATA_ENTRADA")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    ClientDataSet1->fieldSetting(QStringLiteral("VALOR")).setDisplayFormat(QStringLiteral(",0.00"));
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DataSource1 = new platform::DataGridModel(ClientDataSet1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setColumns({{QStringLiteral("NO_ADITIVO"), QStringLiteral("ADITIVO"), 60},
+                             {QStringLiteral("NOME"), QString(), 220},
+                             {QStringLiteral("DATA_ENTRADA"), QStringLiteral("DATA"), 75},
+                             {QStringLiteral("VALOR"), QString(), 90},
+                             {QStringLiteral("TITULOS"), QString(), 60}});
+    DataSource1->setReadOnly(true);
+    platform::DataGridBinder::bind(DBGrid1, DataSource1);
+    layout->addWidget(DBGrid1, 1);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    BitBtn1 = new QPushButton(QStringLiteral("Ok"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("Cancela"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    botoes->addWidget(BitBtn1);
+    botoes->addWidget(BitBtn2);
+    layout->addLayout(botoes);
+    setCancelButton(BitBtn2);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    // A double click on a line takes it.
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { SetModalResult(mrOk); });
+
+    resize(580, 320);
+}
+
+TfrmConsultaAditivos::~TfrmConsultaAditivos() = default;
+
+QString TfrmConsultaAditivos::MontaSQL() const
+{
+    QString sql = QStringLiteral(
+        "select no_aditivo, codigo_cedente, c.nome,data_entrada, sum(valor_titulo) As Valor, count(*) As titulos  "
+        "from movimento_geral m, cedentes c  where m.codigo_cedente = c.codigo ");
+    // The filters are codes: they go into the text as the numbers they are.
+    sql += QStringLiteral(" and m.codigo_cedente = ") + IntToStr(StrToInt(CedenteFiltro.trimmed()));
+    if (!AditivoFiltro.isEmpty())
+        sql += QStringLiteral(" and m.no_aditivo = ") + IntToStr(StrToInt(AditivoFiltro.trimmed()));
+    sql += QStringLiteral(" group by no_aditivo, codigo_cedente, c.nome, data_entrada ");
+    return sql;
+}
+
+void TfrmConsultaAditivos::FormShow()
+{
+    platform::Form::FormShow();
+    platform::Guarded([this] {
+        ClientDataSet1->Close();
+        ClientDataSet1->setConnection(Conexao());
+        ClientDataSet1->setCommandText(MontaSQL());
+        Label1->setText(NomeFiltro);
+        ClientDataSet1->Open();
+        DBGrid1->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+int TfrmConsultaAditivos::AditivoEscolhido() const
+{
+    if (!ClientDataSet1->Active() || ClientDataSet1->IsEmpty())
+        return 0;
+    return ClientDataSet1->FieldByName(QStringLiteral("NO_ADITIVO"))->AsInteger();
+}
