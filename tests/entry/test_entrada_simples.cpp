@@ -128,6 +128,7 @@ private slots:
     void menuMudaSoALinhaAtual_data();
     void menuMudaSoALinhaAtual();
     void excluirTitulos();
+    void despesasDigitadasNaGrade();
     void tiposRelidosAoAbrirALista();
     void salvarGravaUmaOperacao();
     void salvarComErroMantemTudo();
@@ -520,6 +521,27 @@ void TestEntradaSimples::excluirTitulos()
         a->trigger();
     QCOMPARE(w->CDS.RecordCount(), 0);
     VERIFY_DIALOGS(amb.dialogs);
+}
+
+void TestEntradaSimples::despesasDigitadasNaGrade()
+{
+    Ambiente amb;
+    TfEntradaSimples *w = Abre(amb);
+    TomaCedente(w, 7);
+    Lista(w, Entrada.addDays(44), 1000, QStringLiteral("C"));
+    const QStringList titulos{"Entrada", "Vencimento", "Valor", "Liquido", "Tacob", "Dias", "Comp", "Cpf/Cnpj",
+                              "Nome", "Tipo", "Fator 1", "Fator 2", "Desp.Ch", "Desp.Dp"};
+    for (int c = 0; c < titulos.size(); ++c)
+        QCOMPARE(w->DS->headerData(c, Qt::Horizontal).toString(), titulos[c]);
+
+    // The bank expenses are typed in the grid; the value, dates, factor and
+    // float only change through the menu, which recomputes the row.
+    const QModelIndex despCh = w->DS->index(0, w->DS->columnOfField(QStringLiteral("DespCh")));
+    QVERIFY(w->DS->flags(despCh) & Qt::ItemIsEditable);
+    QVERIFY(w->DS->setData(despCh, 4.5));
+    QCOMPARE(Campo(w, 0, "DespCh").toDouble(), 4.5);
+    for (const char *campo : {"Valor", "Liquido", "Dias", "DT_Entrada", "Dt_Vencimento", "Fator", "Comp"})
+        QVERIFY(!(w->DS->flags(w->DS->index(0, w->DS->columnOfField(QLatin1String(campo)))) & Qt::ItemIsEditable));
 }
 
 void TestEntradaSimples::tiposRelidosAoAbrirALista()
