@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace {
 
 // The system's date 0 (no date) is 30/12/1899.
@@ -47,6 +49,13 @@ void juroComposto(double valor, double taxa, double prazo, Aplica aplica)
         }
         juros += bloco;
         aplica(bloco);
+        // A block of no interest leaves the next ones at none as well, and
+        // an overflowed sum stays infinite: the remaining blocks cannot
+        // change the result, and a term too long to count down block by
+        // block (an average term blown up by a face total near zero) would
+        // otherwise never end.
+        if (bloco == 0 || !std::isfinite(juros))
+            break;
     }
 }
 
