@@ -1,6 +1,7 @@
 #include "app/principal.h"
 
 #include "core/parametros.h"
+#include "entry/entrada_simples.h"
 #include "entry/proposta_simples.h"
 #include "entry/proposta_titulos.h"
 #include "movements/baixa_titulos.h"
@@ -314,10 +315,7 @@ void T_frmPrincipal::ActionTitulosExecute()
         AbrePropostaTitulos();
         break;
     case EntradaTitulos::Cobranca:
-        // The collection-mode entry is not part of this version: say so
-        // instead of doing nothing.
-        Informacao(QStringLiteral("A entrada de títulos do modo cobrança (\"cbSisCobranca\"=S) "
-                                  "não está disponível nesta versão."));
+        AbreEntradaSimples();
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "core/sacado.h"
 #include "core/utils.h"
 #include "entry/consulta_aditivos.h"
+#include "entry/insercao_movimento.h"
 #include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
@@ -141,29 +142,6 @@ QLineEdit *criaEdit(const QString &name, int maxLength, QWidget *parent)
     edit->setObjectName(name);
     edit->setMaxLength(maxLength);
     return edit;
-}
-
-// The INSERT of one title, every value a quoted literal (NULL for a missing
-// clearing code).
-QString TextoInsercao(const QStringList &valores)
-{
-    static const char *const colunas[] = {
-        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
-        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
-        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
-        "    VALOR_TITULO,    ", "    SALDO,           ", "    FATOR,           ", "    DIAS,            ",
-        "    LIQUIDO,         ", "    COMPENSACAO,     ", "    COMP,            ", "    COD_BANCO,       ",
-        "    COD_AGENCIA,     ", "    CONTA,           ", "    SUB_TIP_TITULO,  ", "    STATUS,          ",
-        "    BAIXA            "};
-    QString sql = QStringLiteral(" INSERT INTO MOVIMENTO_GERAL ( ");
-    for (const char *coluna : colunas)
-        sql += QLatin1String(coluna);
-    sql += QStringLiteral("  )                    ") + QStringLiteral("  VALUES               ")
-           + QStringLiteral("  (                    ");
-    for (int i = 0; i < valores.size(); ++i)
-        sql += valores[i] + (i + 1 < valores.size() ? QStringLiteral(", ") : QStringLiteral(" "));
-    sql += QStringLiteral("  )               ");
-    return sql;
 }
 
 } // namespace
@@ -337,6 +315,19 @@ void TfPropostaSimples::criaControles()
     lt->addWidget(criaLabel(QStringLiteral("Label7"), QStringLiteral("Emitente"), gbTitulos), 2, 5);
     lt->addWidget(edt_NomeSacado, 3, 5, 1, 3);
     lt->addWidget(BitBtn9, 3, 8);
+    // The title-kind group spans the first two rows and makes them taller:
+    // keep each caption right above its edit.
+    for (int i = 0; i < lt->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        lt->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QWidget *w = lt->itemAt(i)->widget();
+        if (!w || w == RadioGroup1)
+            continue;
+        if (row == 0)
+            lt->setAlignment(w, Qt::AlignBottom);
+        else if (row == 1)
+            lt->setAlignment(w, Qt::AlignTop);
+    }
     principal->addWidget(gbTitulos);
 
     // Typing order: what stays from title to title first, then the title.
@@ -1023,7 +1014,7 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
             QuotedStr(cheque ? QStringLiteral("C") : QStringLiteral("D")),
             QuotedStr(QStringLiteral("A")),
             QuotedStr(QStringLiteral("N"))};
-        ExecutaSQL(TextoInsercao(valores));
+        ExecutaSQL(TextoInsercaoMovimento(valores));
     }
     return true;
 }

@@ -229,6 +229,9 @@ void TfPropostaTitulos::criaControles()
     // listed title keeps the checks it was added with.
     DS->setReadOnly(true);
     platform::DataGridBinder::bind(DBGrid1, DS);
+    // The bank's name, last of the list, takes the room the grid has left
+    // instead of being cut beside an empty strip.
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     principal->addWidget(DBGrid1);
 
     // ---- buttons

@@ -1,19 +1,12 @@
 #include "matrixprint/kv_codepage.h"
 
+#include "platform/text/windows1252.h"
+
 #include <QHash>
 
 namespace matrixprint {
 
 namespace {
-
-// Windows-1252 at 0x80-0x9F; the five undefined bytes stand for the control
-// characters of the same number, so they survive a write and a read.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // Code page 850 at 0x80-0xFF.
 constexpr char16_t Cp850High[128] = {
@@ -71,35 +64,12 @@ const QHash<char16_t, char> &oemReverso()
 
 QByteArray ParaAnsi(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        char byte = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            byte = char(u);
-        } else {
-            for (int i = 0; i < 32; ++i) {
-                if (Cp1252High[i] == u) {
-                    byte = char(0x80 + i);
-                    break;
-                }
-            }
-        }
-        out += byte;
-    }
-    return out;
+    return platform::EncodeWindows1252(text);
 }
 
 QString DeAnsi(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out += (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return out;
+    return platform::DecodeWindows1252(bytes);
 }
 
 QByteArray ParaOem(const QString &text)

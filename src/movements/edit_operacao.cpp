@@ -134,6 +134,8 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     EdtValor = numero(titulo, "EdtValor", QStringLiteral(",0.00##"), 4);
     edt_cpf_cnpj = new TMaskEdit(titulo);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
+    // Wide enough for a CNPJ with its punctuation.
+    edt_cpf_cnpj->setMinimumWidth(edt_cpf_cnpj->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999/9999-99")) + 16);
     edt_NomeSacado = new QLineEdit(titulo);
     edt_NomeSacado->setObjectName(QStringLiteral("edt_NomeSacado"));
     edt_NomeSacado->setReadOnly(true);
@@ -161,9 +163,13 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
         lt->addWidget(campo, linha + 1, c);
         ++coluna;
     }
-    lt->addWidget(edt_NomeSacado, 3, 5, 1, 2);
-    lt->addWidget(RadioGroup1, 0, 6, 2, 1);
-    layout->addWidget(titulo);
+    lt->addWidget(edt_NomeSacado, 3, 5);
+    // The kind of title stands beside the fields, so the captions stay
+    // right above their edits.
+    auto *lado = new QHBoxLayout;
+    lado->addWidget(titulo, 1);
+    lado->addWidget(RadioGroup1, 0, Qt::AlignTop);
+    layout->addLayout(lado);
 
     // Typing order: the cheque's fields, the title, the debtor, the kind.
     QWidget *anterior = nullptr;
@@ -188,11 +194,13 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     for (const char *campo : {"VALOR_TITULO", "LIQUIDO", "FATOR", "COMPENSACAO"})
         CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(QStringLiteral("##,##0.00"));
     GridModel = new platform::DataGridModel(CDS, this);
+    // Amounts in the millions must show whole, not elided.
+    const int valor = qMax(70, fontMetrics().horizontalAdvance(QStringLiteral("99.999.999,99")) + 12);
     GridModel->setColumns({
         {QStringLiteral("DATA_ENTRADA"), QStringLiteral("Entrada"), 75},
         {QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), 75},
-        {QStringLiteral("VALOR_TITULO"), QStringLiteral("Valor"), 70},
-        {QStringLiteral("LIQUIDO"), QStringLiteral("Liquido"), 70},
+        {QStringLiteral("VALOR_TITULO"), QStringLiteral("Valor"), valor},
+        {QStringLiteral("LIQUIDO"), QStringLiteral("Liquido"), valor},
         {QStringLiteral("FATOR"), QStringLiteral("Fator"), 44},
         {QStringLiteral("DIAS"), QStringLiteral("Dias"), 44},
         {QStringLiteral("NUM_TITULO"), QStringLiteral("N. Titulo")},

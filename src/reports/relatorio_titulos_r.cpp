@@ -228,6 +228,10 @@ T_frmRelatorioTitulosR::T_frmRelatorioTitulosR(QObject *parent) : TRelatorioTitu
         expr->setBold(true);
         expr->setResetAfterPrint(true);
     }
+    // The two sums stand under columns only 21 mm apart: in the list's type
+    // a total in the millions keeps clear of its neighbour.
+    QRExpr2->setPointSize(pontos);
+    QRExpr3->setPointSize(pontos);
 }
 
 QString T_frmRelatorioTitulosR::TextoSQL() const

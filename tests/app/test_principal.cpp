@@ -134,14 +134,16 @@ private slots:
         principal.EntradadeTitulos1->trigger();
         GravaParametro("TIP_ENT_TITULOS", "1");
         principal.EntradadeTitulos1->trigger();
+        GravaParametro("cbSisCobranca", "S");
+        principal.EntradadeTitulos1->trigger();
         QStringList names;
         for (QMdiSubWindow *w : principal.mdiArea()->subWindowList())
             names << w->widget()->metaObject()->className();
         names.sort();
         QCOMPARE(names, (QStringList{"T_frmBaixaTitulos", "T_frmBaixaTitulos", "T_frmConsultasTitulos", "T_frmEditBancos",
                                      "T_frmEditCedente",
-                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado", "T_frmOperacoes", "TfPropostaSimples",
-                                     "TfPropostaTitulos"}));
+                                     "T_frmEditFeriado", "T_frmEditPracas", "T_frmEditSacado", "T_frmOperacoes", "TfEntradaSimples",
+                                     "TfPropostaSimples", "TfPropostaTitulos"}));
         principal.mdiArea()->closeAllSubWindows();
         VERIFY_DIALOGS(dialogs);
     }

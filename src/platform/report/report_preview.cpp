@@ -5,6 +5,7 @@
 #include "platform/ui/modal.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QPrinter>
 
 namespace platform {
@@ -18,7 +19,13 @@ ReportPreview::ReportPreview(const ReportDocument &document, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(document.title);
-    resize(900, 1000);
+    // A tall window for an A4 page, but never taller or wider than the
+    // screen's free area (the buttons would fall off a small screen).
+    QSize size(900, 1000);
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(20, 40));
+    resize(size);
     SetupReportDevice(m_document, printer());
     connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreview::paintDocument);
 }
