@@ -79,6 +79,7 @@ TfrmRecibo::TfrmRecibo(QWidget *parent) : platform::Form(parent)
 
     CriaControles();
     CriaRelatorio();
+    CriaCupom();
     FormCreate();
 }
 
@@ -197,8 +198,6 @@ void TfrmRecibo::CriaControles()
     auto *botoes = new QHBoxLayout;
     Botao_Imprimir = botao(this, QStringLiteral("&Imprimir"), "Botao_Imprimir");
     btnCupom = botao(this, QStringLiteral("&Cupom"), "btnCupom");
-    btnCupom->setEnabled(false);
-    btnCupom->setVisible(false);
     Botao_Fechar = botao(this, QStringLiteral("&Fechar"), "Botao_Fechar");
     botoes->addStretch();
     botoes->addWidget(Botao_Imprimir);

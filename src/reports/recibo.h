@@ -4,7 +4,8 @@
 // who paid, the amount (shown in figures and in words), what it refers to,
 // the place and date and who signs; "&Imprimir" previews the A4 receipt,
 // two identical copies on the page separated by a dotted cut line, from
-// which the user prints.
+// which the user prints; "&Cupom" lays the same two copies out as a
+// 50-column coupon for the matrix printer (kvrCupom) and previews it.
 //
 // The window is modal and lives for one showing. Its openers go through
 // reports::AbreRecibo, which creates it, fills the payer, the amount and the
@@ -29,6 +30,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TCurrencyEdit;
 class TExMemoryData;
+class TKolvane;
 
 namespace platform {
 class Report;
@@ -57,6 +59,8 @@ public:
     // The A4 receipt, in the preview.
     void Botao_ImprimirClick();
     void Botao_FecharClick();
+    // The coupon on the matrix printer, in the engine's preview.
+    void btnCupomClick();
     // Copies the window into `Recibo`: two equal rows (one when cb2Vias
     // is not checked).
     void FillRecibo();
@@ -88,11 +92,12 @@ public:
     QCheckBox *cb2Vias = nullptr;   // "Impressão 2 vias": always two copies
     QPushButton *Botao_Imprimir = nullptr;
     QPushButton *Botao_Fechar = nullptr;
-    QPushButton *btnCupom = nullptr; // the matrix-printed coupon: not offered
+    QPushButton *btnCupom = nullptr; // the matrix-printed coupon
 
     // ---- non-visual
     TExMemoryData *Recibo = nullptr;
     platform::Report *QuickRep1 = nullptr;
+    TKolvane *kvrCupom = nullptr; // the coupon's matrix report, fixed settings
 
     // ---- report elements set in code
     platform::ReportLabel *qrRecibo = nullptr;
@@ -109,6 +114,7 @@ public:
 private:
     void CriaControles();
     void CriaRelatorio();
+    void CriaCupom();
 };
 
 namespace reports {

@@ -128,14 +128,12 @@ void TestRecibo::abertura()
     QCOMPARE(w.Botao_Imprimir->text(), QString("&Imprimir"));
     QCOMPARE(w.Botao_Fechar->text(), QString("&Fechar"));
 
-    // Hidden controls: the unused edit, the two-copies box (always on) and
-    // the coupon, which has no printer engine behind it.
+    // Hidden controls: the unused edit and the two-copies box (always on).
     w.show();
     QVERIFY(!w.Edit7->isEnabled());
     QVERIFY(w.Edit11->isHidden() && !w.Edit11->isEnabled() && w.Edit11->text().isEmpty());
     QVERIFY(w.cb2Vias->isHidden() && !w.cb2Vias->isEnabled() && w.cb2Vias->isChecked());
     QCOMPARE(w.cb2Vias->text(), QString("Impressão 2 vias"));
-    QVERIFY(w.btnCupom->isHidden() && !w.btnCupom->isEnabled());
 }
 
 void TestRecibo::ordemDeTabulacaoEEnter()
@@ -143,7 +141,7 @@ void TestRecibo::ordemDeTabulacaoEEnter()
     Janela j;
     QCOMPARE(nomeDoFoco(), QString("edit2"));
     const QStringList ordem{"edit2", "Edit1", "Memo1", "Edit4", "Edit5", "ComboBox1", "Edit6", "Edit10",
-                            "Botao_Imprimir", "Botao_Fechar"};
+                            "Botao_Imprimir", "btnCupom", "Botao_Fechar"};
     for (int i = 1; i < ordem.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(nomeDoFoco(), ordem.at(i));
