@@ -590,6 +590,9 @@ bool TfEntradaSimples::ValidaTitulo()
         return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
     if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
         return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    // A title is never worth less than nothing.
+    if (EdtValor->Value() < 0)
+        return erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
     if (!DTVencimento->TextStored())
         return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
     if (DTEntrada->Date() > DTVencimento->Date())

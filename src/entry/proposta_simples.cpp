@@ -271,7 +271,7 @@ void TfPropostaSimples::criaControles()
     DTVencimento->SetCheckOnExit(true);
     EdtFator = criaCalcEdit(QStringLiteral("EdtFator"), QStringLiteral(",0.00##"), 4, gbTitulos);
     EdtFloat = criaCalcEdit(QStringLiteral("EdtFloat"), QStringLiteral(",0"), 0, gbTitulos);
-    EdtValor = criaCalcEdit(QStringLiteral("EdtValor"), QStringLiteral(",0.00##"), 4, gbTitulos);
+    EdtValor = criaCalcEdit(QStringLiteral("EdtValor"), QStringLiteral(",0.00##"), 2, gbTitulos); // money: cents only
     edt_cpf_cnpj = new TMaskEdit(gbTitulos);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
     edt_NomeSacado = criaEdit(QStringLiteral("edt_NomeSacado"), 40, gbTitulos); // SACADOS.NOME
@@ -669,6 +669,9 @@ bool TfPropostaSimples::ValidaTitulo()
         return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
     if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
         return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    // A title is never worth less than nothing.
+    if (EdtValor->Value() < 0)
+        return erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
     if (!DTVencimento->TextStored())
         return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
     if (DTEntrada->Date() > DTVencimento->Date())
@@ -899,6 +902,10 @@ void TfPropostaSimples::MudarValorClick()
 {
     if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty()) {
         erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+        return;
+    }
+    if (EdtValor->Value() < 0) {
+        erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
         return;
     }
     const double valor = EdtValor->Value();

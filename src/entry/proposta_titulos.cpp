@@ -161,7 +161,7 @@ void TfPropostaTitulos::criaControles()
     EdtTitulo->setMaxLength(10); // NUM_TITULO
     EdtValor = new TExCalcEdit(gbTitulos);
     EdtValor->setObjectName(QStringLiteral("EdtValor"));
-    EdtValor->SetDecimalPlaces(4);
+    EdtValor->SetDecimalPlaces(2); // money: cents only
     EdtValor->SetDisplayFormat(QStringLiteral(",0.00##"));
     btnGravar = criaBotao(QStringLiteral("btnGravar"), QStringLiteral("Gravar"), gbTitulos);
 
@@ -421,6 +421,9 @@ bool TfPropostaTitulos::ValidaTitulo()
         return erro(QStringLiteral("Campo Título não ser vazio."), EdtTitulo);
     if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
         return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    // A title is never worth less than nothing.
+    if (EdtValor->Value() < 0)
+        return erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
     if (DtEntrada->Date() > DtVencimento->Date())
         return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DtVencimento);
     return true;

@@ -131,7 +131,7 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     DTVencimento = new TDateEdit(titulo);
     DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
     DTVencimento->SetCheckOnExit(true);
-    EdtValor = numero(titulo, "EdtValor", QStringLiteral(",0.00##"), 4);
+    EdtValor = numero(titulo, "EdtValor", QStringLiteral(",0.00##"), 2); // money: cents only
     edt_cpf_cnpj = new TMaskEdit(titulo);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
     // Wide enough for a CNPJ with its punctuation.
@@ -396,6 +396,9 @@ bool T_frmEditOperacao::ValidarValorVencimento()
 {
     if (EdtValor->Value() == 0 || EdtValor->Text().isEmpty())
         return erro(QStringLiteral("Valor não pode ser vazio."), EdtValor);
+    // A title is never worth less than nothing.
+    if (EdtValor->Value() < 0)
+        return erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
     if (!DTVencimento->TextStored())
         return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
     return true;

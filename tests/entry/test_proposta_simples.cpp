@@ -294,6 +294,8 @@ void TestPropostaSimples::validaTituloNaOrdem_data()
                                    << "DTEntrada";
     QTest::newRow("no value") << true << 3.0 << false << 0.0 << -1000 << "Valor não pode ser vazio."
                               << "EdtValor";
+    QTest::newRow("negative value") << true << 3.0 << false << -100.0 << 10 << "Valor não pode ser negativo."
+                                    << "EdtValor";
     QTest::newRow("no due date") << true << 3.0 << false << 100.0 << -1000
                                  << "Data de Vencimento não pode ser vazio." << "DTVencimento";
     QTest::newRow("due before entry") << true << 3.0 << false << 100.0 << -1
