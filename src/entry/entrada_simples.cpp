@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/mdi.h"
+#include "registers/janela.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -350,7 +351,7 @@ void TfEntradaSimples::criaControles()
                     {QStringLiteral("Dias"), QString(), 40, {}, true},
                     {QStringLiteral("Comp"), QString(), 40, {}, true},
                     {QStringLiteral("CPF_CNPJ"), QStringLiteral("Cpf/Cnpj"), 120},
-                    {QStringLiteral("Nome"), QString(), 200},
+                    {QStringLiteral("Nome"), QString(), 270}, // the whole 35 characters
                     {QStringLiteral("Tipo"), QString(), 35},
                     {QStringLiteral("Iof"), QStringLiteral("Fator 1"), 55},
                     {QStringLiteral("Cpmf"), QStringLiteral("Fator 2"), 55},
@@ -954,5 +955,7 @@ void TfEntradaSimples::FormCloseQuery(bool &canClose)
 
 TfEntradaSimples *AbreEntradaSimples()
 {
-    return platform::OpenChildWindow<TfEntradaSimples>();
+    auto *janela = platform::OpenChildWindow<TfEntradaSimples>();
+    registers::Centraliza(janela);
+    return janela;
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/mdi.h"
 #include "platform/ui/radio_group.h"
 #include "registers/bus_ced.h"
+#include "registers/janela.h"
 #include "reports/operacao_r.h"
 
 #include <QAction>
@@ -1115,5 +1116,7 @@ void TfPropostaSimples::FormCloseQuery(bool &canClose)
 
 TfPropostaSimples *AbrePropostaSimples()
 {
-    return platform::OpenChildWindow<TfPropostaSimples>();
+    auto *janela = platform::OpenChildWindow<TfPropostaSimples>();
+    registers::Centraliza(janela);
+    return janela;
 }

@@ -84,6 +84,10 @@ TDFMPrevi::TDFMPrevi(TKolvane *kolvane) : m_kolvane(kolvane)
         b->setObjectName(QString::fromLatin1(nome));
         b->setToolTip(dica);
         b->SetCaption(texto);
+        // The button shortens a caption measured with its mnemonic "&" in
+        // it; room for that character keeps "&Fechar" whole.
+        if (texto.contains(u'&'))
+            b->setMinimumWidth(b->sizeHint().width() + b->fontMetrics().horizontalAdvance(u'&'));
         barra->addWidget(b);
         connect(b, &QAbstractButton::clicked, this, [this, acao] { (this->*acao)(); });
         return b;

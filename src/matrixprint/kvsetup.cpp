@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,28 +32,28 @@ TDFMsetup::TDFMsetup(TKolvane *kolvane) : m_kolvane(kolvane)
     QFont f = Titulo->font();
     f.setBold(true);
     Titulo->setFont(f);
-    grade->addWidget(Titulo, 0, 0, 1, 4);
+    grade->addWidget(Titulo, 0, 0, 1, 5);
 
     IMPRESSORAS = new QComboBox(this);
     IMPRESSORAS->setObjectName(QStringLiteral("IMPRESSORAS"));
     auto *lImp = new QLabel(QStringLiteral("&Local da impressão:"), this);
     lImp->setBuddy(IMPRESSORAS);
-    grade->addWidget(lImp, 1, 0, 1, 4);
-    grade->addWidget(IMPRESSORAS, 2, 0, 1, 4);
+    grade->addWidget(lImp, 1, 0, 1, 5);
+    grade->addWidget(IMPRESSORAS, 2, 0, 1, 5);
 
     MODELOS = new QComboBox(this);
     MODELOS->setObjectName(QStringLiteral("MODELOS"));
     auto *lMod = new QLabel(QStringLiteral("&Modelo da impressora:"), this);
     lMod->setBuddy(MODELOS);
-    grade->addWidget(lMod, 3, 0, 1, 4);
-    grade->addWidget(MODELOS, 4, 0, 1, 4);
+    grade->addWidget(lMod, 3, 0, 1, 5);
+    grade->addWidget(MODELOS, 4, 0, 1, 5);
 
     SELPAG = new TRadioGroup(QStringLiteral("Intervalo de Páginas"),
                              {QStringLiteral("&Tudo"), QStringLiteral("&Paginas")}, this);
     SELPAG->setObjectName(QStringLiteral("SELPAG"));
     grade->addWidget(SELPAG, 5, 0, 2, 2);
     auto *lPag = new QLabel(QStringLiteral("de                até"), this);
-    grade->addWidget(lPag, 5, 2, 1, 2);
+    grade->addWidget(lPag, 5, 2, 1, 3, Qt::AlignBottom);
     const auto *digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this);
     PAGINI = new QLineEdit(QStringLiteral("1"), this);
     PAGINI->setObjectName(QStringLiteral("PAGINI"));
@@ -64,6 +65,11 @@ TDFMsetup::TDFMsetup(TKolvane *kolvane) : m_kolvane(kolvane)
     }
     grade->addWidget(PAGINI, 6, 2);
     grade->addWidget(PAGFIM, 6, 3);
+    // Room for four digits, so "de" and "até" stand over their edits.
+    const int quatroDigitos = PAGINI->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12;
+    PAGINI->setFixedWidth(quatroDigitos);
+    PAGFIM->setFixedWidth(quatroDigitos);
+    grade->setColumnStretch(4, 1);
 
     COPIAS = new QSpinBox(this);
     COPIAS->setObjectName(QStringLiteral("COPIAS"));
@@ -71,7 +77,8 @@ TDFMsetup::TDFMsetup(TKolvane *kolvane) : m_kolvane(kolvane)
     auto *lCop = new QLabel(QStringLiteral("&Quantidade de Cópias"), this);
     lCop->setBuddy(COPIAS);
     grade->addWidget(lCop, 7, 0, 1, 2);
-    grade->addWidget(COPIAS, 7, 2);
+    COPIAS->setFixedWidth(quatroDigitos + 20);
+    grade->addWidget(COPIAS, 7, 2, 1, 2, Qt::AlignLeft);
 
     PREVIEW = new QCheckBox(QStringLiteral("&Visualizar"), this);
     PREVIEW->setObjectName(QStringLiteral("PREVIEW"));
@@ -81,8 +88,11 @@ TDFMsetup::TDFMsetup(TKolvane *kolvane) : m_kolvane(kolvane)
     OK->setObjectName(QStringLiteral("OK"));
     CANCELAR = new QPushButton(QStringLiteral("&Cancelar"), this);
     CANCELAR->setObjectName(QStringLiteral("CANCELAR"));
-    grade->addWidget(OK, 9, 2);
-    grade->addWidget(CANCELAR, 9, 3);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(OK);
+    botoes->addWidget(CANCELAR);
+    grade->addLayout(botoes, 9, 0, 1, 5);
     setDefaultButton(OK);
     setCancelButton(CANCELAR);
 
