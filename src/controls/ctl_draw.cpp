@@ -6,21 +6,6 @@
 
 namespace ctl {
 
-QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    static const QString dots = QStringLiteral("...");
-    QString cut = text;
-    while (!cut.isEmpty()) {
-        cut.chop(1);
-        const QString candidate = cut + dots;
-        if (metrics.horizontalAdvance(candidate) <= width)
-            return candidate;
-    }
-    return dots;
-}
-
 namespace {
 
 bool isMask(QRgb pixel, const QColor &maskColor)

@@ -11,11 +11,6 @@
 
 namespace ctl {
 
-// The text itself when it fits in width; otherwise the text cut by one more
-// character from the end at each step with "..." appended, until it fits or
-// nothing is left ("..." alone).
-QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width);
-
 // The disabled look of a glyph: transparent pixels (and pixels of maskColor,
 // when it is valid) become background; every other pixel is drawn in the
 // shadow colour over, when raised, a copy in the highlight colour shifted one

@@ -504,3 +504,19 @@ TDateEdit::TDateEdit(QWidget *parent) : TCustomDateEdit(parent)
 {
     UpdateMask();
 }
+
+// An empty date edit reads "  /  /    ": wherever the click or the program
+// left the cursor, typing starts at the day, or the digits would be lost.
+void TCustomDateEdit::focusInEvent(QFocusEvent *event)
+{
+    TCustomComboEdit::focusInEvent(event);
+    if (!TextStored() && !hasSelectedText())
+        setCursorPosition(0);
+}
+
+void TCustomDateEdit::mousePressEvent(QMouseEvent *event)
+{
+    TCustomComboEdit::mousePressEvent(event);
+    if (!TextStored() && !hasSelectedText())
+        setCursorPosition(0);
+}

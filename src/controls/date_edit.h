@@ -156,6 +156,8 @@ protected:
     void ButtonClick() override;
     void Change() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void checkText();

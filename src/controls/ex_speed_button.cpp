@@ -1,5 +1,7 @@
 #include "controls/ex_speed_button.h"
 
+#include "platform/ui/str_utils.h"
+
 #include "controls/ctl_draw.h"
 
 #include <QApplication>
@@ -115,7 +117,7 @@ TButtonContentLayout LayoutButtonContent(const QRect &client, const QSize &glyph
     if (!wordWrap && !text.isEmpty()) {
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines)
-            line = ctl::ShortenTextToWidth(line, metrics, room.x());
+            line = platform::ShortenTextToWidth(line, metrics, room.x(), Qt::TextShowMnemonic);
         text = lines.join(QLatin1Char('\n'));
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);

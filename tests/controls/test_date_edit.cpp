@@ -302,6 +302,24 @@ private slots:
         QCOMPARE(w.edit->selectedText(), QStringLiteral("01/03/2024"));
     }
 
+    void typingIntoAnEmptyEditStartsAtTheDay()
+    {
+        Window w;
+        QVERIFY(w.ready());
+        w.other->setFocus(Qt::TabFocusReason);
+        // A click at the far right of the blank text, then digits.
+        QTest::mouseClick(w.edit, Qt::LeftButton, Qt::NoModifier, QPoint(w.edit->width() - 30, w.edit->height() / 2));
+        QVERIFY(w.edit->hasFocus());
+        QTest::keyClicks(w.edit, "01022024");
+        QCOMPARE(w.edit->Date(), QDate(2024, 2, 1));
+        // The same after the program puts the focus back.
+        w.edit->SetDate(QDate());
+        w.other->setFocus(Qt::TabFocusReason);
+        w.edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w.edit, "05032025");
+        QCOMPARE(w.edit->Date(), QDate(2025, 3, 5));
+    }
+
     void popupKeys()
     {
         Window w;

@@ -1,5 +1,6 @@
 #include "controls/ctl_draw.h"
 #include "controls/ex_speed_button.h"
+#include "platform/ui/str_utils.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -280,7 +281,7 @@ void TestSpeedButton::shortenText()
     QFETCH(bool, whole);
     const QFontMetrics fm(QApplication::font());
     const int width = fm.horizontalAdvance(text) + extra;
-    const QString result = ctl::ShortenTextToWidth(text, fm, width);
+    const QString result = platform::ShortenTextToWidth(text, fm, width);
     if (whole) {
         QCOMPARE(result, text);
         return;

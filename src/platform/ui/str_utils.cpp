@@ -58,15 +58,28 @@ bool AllCharsInSet(const QString &s, const QString &set)
     return true;
 }
 
-QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width)
+QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width, int textFlags)
 {
-    if (metrics.horizontalAdvance(text) <= width)
+    // Measured as drawn: with Qt::TextShowMnemonic an "&" marks the next
+    // character and takes no room ("&&" shows one "&").
+    const auto shownWidth = [&](const QString &s) {
+        if (!(textFlags & Qt::TextShowMnemonic))
+            return metrics.horizontalAdvance(s);
+        QString shown;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == u'&' && i + 1 < s.size())
+                ++i;
+            shown += s[i];
+        }
+        return metrics.horizontalAdvance(shown);
+    };
+    if (shownWidth(text) <= width)
         return text;
     const QString dots = QStringLiteral("...");
     QString cut = text;
     while (!cut.isEmpty()) {
         cut.chop(1);
-        if (metrics.horizontalAdvance(cut + dots) <= width)
+        if (shownWidth(cut + dots) <= width)
             break;
     }
     return cut + dots;

@@ -27,7 +27,8 @@ QString MakeStr(QChar c, int n);
 bool AllCharsInSet(const QString &s, const QString &set);
 // The text itself when it fits in `width` pixels; otherwise the text cut one
 // more character from the end at each step with "..." appended, until it
-// fits or nothing of it is left ("..." alone).
-QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width);
+// fits or nothing of it is left ("..." alone). textFlags are the flags the
+// text is drawn with (Qt::TextShowMnemonic: an "&" takes no room).
+QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width, int textFlags = 0);
 
 } // namespace platform

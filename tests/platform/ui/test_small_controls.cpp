@@ -133,6 +133,11 @@ void TestSmallControls::shortenTextToWidth()
     QVERIFY(metrics.horizontalAdvance(cut) <= width);
     QVERIFY(text.startsWith(cut.chopped(3)));
     QVERIFY(metrics.horizontalAdvance(text.left(cut.size() - 2) + "...") > width);
+    // A mnemonic "&" takes no room when the text is drawn with it.
+    const QString caption = "&Fechar";
+    QCOMPARE(platform::ShortenTextToWidth(caption, metrics, metrics.horizontalAdvance("Fechar"), Qt::TextShowMnemonic),
+             caption);
+    QVERIFY(platform::ShortenTextToWidth(caption, metrics, metrics.horizontalAdvance("Fechar")).endsWith("..."));
 }
 
 int main(int argc, char *argv[])
