@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -42,14 +43,6 @@ int Arredonda(double value)
 QDateTime DataHora(const QDate &date)
 {
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
-}
-
-QPushButton *botao(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLineEdit *texto(QWidget *parent, const char *name, int tamanho)
@@ -92,24 +85,18 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     cabecalho->setObjectName(QStringLiteral("Panel1"));
     cabecalho->setFrameShape(QFrame::StyledPanel);
     auto *lc = new QHBoxLayout(cabecalho);
-    auto rotulo = [](QWidget *parent, const QString &caption, const char *name = nullptr) {
-        auto *label = new QLabel(caption, parent);
-        if (name)
-            label->setObjectName(QString::fromLatin1(name));
-        return label;
-    };
-    lc->addWidget(rotulo(cabecalho, QStringLiteral("Cedente:")));
-    lblCedente = rotulo(cabecalho, QString(), "lblCedente");
+    lc->addWidget(platform::NewLabel(cabecalho, QStringLiteral("Cedente:")));
+    lblCedente = platform::NewLabel(cabecalho, QString(), "lblCedente");
     QFont negrito = lblCedente->font();
     negrito.setBold(true);
     lblCedente->setFont(negrito);
     lc->addWidget(lblCedente, 1);
-    lc->addWidget(rotulo(cabecalho, QStringLiteral("Data Operacao.: ")));
-    lblDataOperacao = rotulo(cabecalho, QString(), "lblDataOperacao");
+    lc->addWidget(platform::NewLabel(cabecalho, QStringLiteral("Data Operacao.: ")));
+    lblDataOperacao = platform::NewLabel(cabecalho, QString(), "lblDataOperacao");
     lblDataOperacao->setFont(negrito);
     lc->addWidget(lblDataOperacao);
-    lc->addWidget(rotulo(cabecalho, QStringLiteral("Operacao Nº.: ")));
-    lblOperacao = rotulo(cabecalho, QString(), "lblOperacao");
+    lc->addWidget(platform::NewLabel(cabecalho, QStringLiteral("Operacao Nº.: ")));
+    lblOperacao = platform::NewLabel(cabecalho, QString(), "lblOperacao");
     lblOperacao->setFont(negrito);
     lc->addWidget(lblOperacao);
     layout->addWidget(cabecalho);
@@ -221,11 +208,11 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
 
     // ---- actions
     auto *botoes = new QHBoxLayout;
-    _btnExcluir = botao(this, QStringLiteral("Excluir"), "_btnExcluir");
-    _btnAltera = botao(this, QStringLiteral("Alterar"), "_btnAltera");
-    _btnCancelar = botao(this, QStringLiteral("Cancelar"), "_btnCancelar");
-    _btnCancelarTudo = botao(this, QStringLiteral("Cancelar Tudo"), "_btnCancelarTudo");
-    _btnFechar = botao(this, QStringLiteral("Fechar"), "_btnFechar");
+    _btnExcluir = platform::NewButton(this, QStringLiteral("Excluir"), "_btnExcluir");
+    _btnAltera = platform::NewButton(this, QStringLiteral("Alterar"), "_btnAltera");
+    _btnCancelar = platform::NewButton(this, QStringLiteral("Cancelar"), "_btnCancelar");
+    _btnCancelarTudo = platform::NewButton(this, QStringLiteral("Cancelar Tudo"), "_btnCancelarTudo");
+    _btnFechar = platform::NewButton(this, QStringLiteral("Fechar"), "_btnFechar");
     botoes->addWidget(_btnExcluir);
     botoes->addWidget(_btnAltera);
     botoes->addWidget(_btnCancelar);
