@@ -441,16 +441,8 @@ bool T_frmBaixaTitulos::BaixaProrrogacao(Movimento &movimento)
         return false;
     if (!AguardaDialogo(new T_frmProrrogacao, t))
         return false;
-    TMovimentoGeral m = NovoMovimento(t);
-    m.DataVencimento = NovoVencimento;
-    m.VencimentoAnterior = t.vencimento;
-    m.Saldo = t.saldo;
-    m.Status = QStringLiteral("A");
-    m.CorrecaoPorProrrogacao = ValorCorrecao;
-    m.FatorProrrogacao = Fator;
-    movimento.titulos << m;
-    movimento.valorRecebido = round2(ValorCorrecao);
-    movimento.pagador = t.cedente;
+    RegistraNovoVencimento(t, movimento, &TMovimentoGeral::CorrecaoPorProrrogacao,
+                           &TMovimentoGeral::FatorProrrogacao);
     return true;
 }
 
@@ -466,17 +458,23 @@ bool T_frmBaixaTitulos::BaixaPagamentoJuros(Movimento &movimento)
     }
     if (!AguardaDialogo(new T_frmJurosMora, t))
         return false;
+    RegistraNovoVencimento(t, movimento, &TMovimentoGeral::CorrecaoJurosMora, &TMovimentoGeral::FatorJurosMora);
+    return true;
+}
+
+void T_frmBaixaTitulos::RegistraNovoVencimento(const Titulo &t, Movimento &movimento,
+                                               double TMovimentoGeral::*correcao, double TMovimentoGeral::*fator)
+{
     TMovimentoGeral m = NovoMovimento(t);
     m.DataVencimento = NovoVencimento;
     m.VencimentoAnterior = t.vencimento;
     m.Saldo = t.saldo;
     m.Status = QStringLiteral("A");
-    m.CorrecaoJurosMora = ValorCorrecao;
-    m.FatorJurosMora = Fator;
+    m.*correcao = ValorCorrecao;
+    m.*fator = Fator;
     movimento.titulos << m;
     movimento.valorRecebido = round2(ValorCorrecao);
     movimento.pagador = t.cedente;
-    return true;
 }
 
 void T_frmBaixaTitulos::GravaMovimento(QList<TMovimentoGeral> &titulos)
