@@ -421,14 +421,6 @@ void T_frmEditOperacao::IncluirTitulo()
         return;
 
     const bool cheque = RadioGroup1->ItemIndex() == 0;
-    const QDate entrada = DTEntrada->Date();
-    const QDate vencimento = DTVencimento->Date();
-    const double fator = EdtFator->Value();
-    const double valor = EdtValor->Value();
-    const double flutuacao = EdtFloat->Value();
-    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
-    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
-
     auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
     CDS->Append();
     try {
@@ -436,24 +428,12 @@ void T_frmEditOperacao::IncluirTitulo()
             campo(nome)->setAsString(QStringLiteral("1"));
         campo("TIP_TITULOS")->setAsInteger(cheque ? 1 : 2);
         campo("NO_ADITIVO")->setAsInteger(NoAditivo);
-        campo("SACADOS")->setAsInteger(sacado.Codigo);
         campo("CODIGO_CEDENTE")->setAsInteger(CodigoCedente);
-        campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
-        campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
-        campo("VENCIMENTO_ORIGINAL")->setAsDateTime(DataHora(vencimento));
-        campo("FATOR")->setAsFloat(fator);
-        campo("COMPENSACAO")->setAsFloat(flutuacao);
-        campo("VALOR_TITULO")->setAsFloat(valor);
+        EscreveDigitados(sacado.Codigo);
+        campo("VENCIMENTO_ORIGINAL")->setAsDateTime(DataHora(DTVencimento->Date()));
         // An open title owes its whole value, as a purchase saves it; the
         // settlement reads the balance.
-        campo("SALDO")->setAsFloat(round2(valor));
-        campo("DIAS")->setAsInteger(dias);
-        campo("LIQUIDO")->setAsFloat(liquido);
-        campo("COMP")->setAsString(Edit5->text());
-        campo("COD_BANCO")->setAsString(Edit1->text());
-        campo("COD_AGENCIA")->setAsString(Edit2->text());
-        campo("CONTA")->setAsString(Edit3->text());
-        campo("NUM_TITULO")->setAsString(Edit4->text());
+        campo("SALDO")->setAsFloat(round2(EdtValor->Value()));
         campo("BAIXA")->setAsString(QStringLiteral("N"));
         campo("STATUS")->setAsString(QStringLiteral("A"));
         campo("SUB_TIP_TITULO")->setAsString(cheque ? QStringLiteral("C") : QStringLiteral("D"));
@@ -463,6 +443,32 @@ void T_frmEditOperacao::IncluirTitulo()
         throw;
     }
     LimparCampos();
+}
+
+void T_frmEditOperacao::EscreveDigitados(int sacado)
+{
+    const QDate entrada = DTEntrada->Date();
+    const QDate vencimento = DTVencimento->Date();
+    const double fator = EdtFator->Value();
+    const double valor = EdtValor->Value();
+    const double flutuacao = EdtFloat->Value();
+    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
+    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
+
+    auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
+    campo("SACADOS")->setAsInteger(sacado);
+    campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
+    campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
+    campo("FATOR")->setAsFloat(fator);
+    campo("COMPENSACAO")->setAsFloat(flutuacao);
+    campo("VALOR_TITULO")->setAsFloat(valor);
+    campo("DIAS")->setAsInteger(dias);
+    campo("LIQUIDO")->setAsFloat(liquido);
+    campo("COMP")->setAsString(Edit5->text());
+    campo("COD_BANCO")->setAsString(Edit1->text());
+    campo("COD_AGENCIA")->setAsString(Edit2->text());
+    campo("CONTA")->setAsString(Edit3->text());
+    campo("NUM_TITULO")->setAsString(Edit4->text());
 }
 
 // ---------------------------------------------------------------- altering
@@ -505,14 +511,6 @@ void T_frmEditOperacao::_btnAlteraClick()
     if (!ValidarValorVencimento())
         return;
 
-    const QDate entrada = DTEntrada->Date();
-    const QDate vencimento = DTVencimento->Date();
-    const double fator = EdtFator->Value();
-    const double valor = EdtValor->Value();
-    const double flutuacao = EdtFloat->Value();
-    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
-    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
-
     auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
     // A balance still equal to the face value (nothing paid) follows a new
     // face value; a partly paid or settled title keeps its balance.
@@ -521,21 +519,9 @@ void T_frmEditOperacao::_btnAlteraClick()
                                       == qRound64(round2(campo("VALOR_TITULO")->AsFloat()) * 100);
     CDS->Edit();
     try {
-        campo("SACADOS")->setAsInteger(sacado.Codigo);
-        campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
-        campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
-        campo("FATOR")->setAsFloat(fator);
-        campo("COMPENSACAO")->setAsFloat(flutuacao);
-        campo("VALOR_TITULO")->setAsFloat(valor);
+        EscreveDigitados(sacado.Codigo);
         if (saldoIntegral && campo("STATUS")->AsString() != QLatin1String("L"))
-            campo("SALDO")->setAsFloat(round2(valor));
-        campo("DIAS")->setAsInteger(dias);
-        campo("LIQUIDO")->setAsFloat(liquido);
-        campo("COMP")->setAsString(Edit5->text());
-        campo("COD_BANCO")->setAsString(Edit1->text());
-        campo("COD_AGENCIA")->setAsString(Edit2->text());
-        campo("CONTA")->setAsString(Edit3->text());
-        campo("NUM_TITULO")->setAsString(Edit4->text());
+            campo("SALDO")->setAsFloat(round2(EdtValor->Value()));
         CDS->Post();
     } catch (...) {
         CDS->Cancel();
