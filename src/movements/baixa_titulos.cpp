@@ -265,10 +265,7 @@ QString T_frmBaixaTitulos::SqlPesquisa(int nossoNumero) const
 void T_frmBaixaTitulos::PesquisarTitulos(int nossoNumero)
 {
     const QString sql = SqlPesquisa(nossoNumero);
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
     CDS->setIndexFieldNames(QStringLiteral("DATA_VENCIMENTO"));
     CDS->First();
 }

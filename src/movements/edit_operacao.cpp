@@ -289,10 +289,7 @@ QString T_frmEditOperacao::SqlTitulos() const
 void T_frmEditOperacao::CarregarTitulos()
 {
     const QString sql = SqlTitulos();
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
 }
 
 // ---------------------------------------------------------------- modes

@@ -206,10 +206,7 @@ QString T_frmOperacoes::SqlPesquisa() const
 void T_frmOperacoes::PesquisarOperacoes()
 {
     const QString sql = SqlPesquisa();
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
 }
 
 void T_frmOperacoes::SpeedButton1Click()

@@ -197,10 +197,7 @@ QString T_frmOperacaoBase::TextoSQL() const
 void T_frmOperacaoBase::MontarSQL()
 {
     const QString sql = TextoSQL();
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
     CDS->setIndexFieldNames(QStringLiteral("CEDENTE"));
 }
 

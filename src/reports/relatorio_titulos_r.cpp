@@ -55,14 +55,6 @@ QString TRelatorioTitulosBase::Condicoes() const
     return sql;
 }
 
-void TRelatorioTitulosBase::AbreConsulta(const QString &sql)
-{
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
-}
-
 void TRelatorioTitulosBase::CortaSacado(ReportLabel *label)
 {
     label->setCaption(reports::CortaNaLargura(displayText(QStringLiteral("SACADO")), label->font(),
@@ -185,7 +177,7 @@ void T_frmRelatorioTitulosR::MontarSQL()
 {
     // No index: the rows keep the statement's order.
     CDS->setIndexFieldNames(QString());
-    AbreConsulta(TextoSQL());
+    AbreSQL(CDS, TextoSQL());
     for (const char *campo : {"VALOR_TITULO", "SALDO"})
         CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(kMascaraValor);
     CDS->applyFieldSettings();

@@ -60,8 +60,6 @@ protected:
     explicit TRelatorioTitulosBase(QObject *parent);
     // The conditions of the inputs, in the order the statement takes them.
     QString Condicoes() const;
-    // Closes CDS, binds it to Conexao, sets the text and opens it.
-    void AbreConsulta(const QString &sql);
     // The debtor's name, cut to its column, from the current row.
     void CortaSacado(platform::ReportLabel *label);
 

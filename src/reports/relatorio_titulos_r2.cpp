@@ -1,5 +1,6 @@
 #include "reports/relatorio_titulos_r2.h"
 
+#include "core/utils.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
 
@@ -96,7 +97,7 @@ QString T_frmRelatorioTitulosR2::TextoSQL() const
 void T_frmRelatorioTitulosR2::MontarSQL()
 {
     CDS->setIndexFieldNames(QString());
-    AbreConsulta(TextoSQL());
+    AbreSQL(CDS, TextoSQL());
     CDS->setIndexFieldNames(Ordem != 0 ? QStringLiteral("CEDENTE;NOSSO_NUMERO")
                                        : QStringLiteral("CEDENTE;DATA_VENCIMENTO"));
     for (const char *campo : {"VALOR_TITULO", "SALDO"})

@@ -75,11 +75,8 @@ QString T_frmRelatorioTotalizacao::TextoSQL() const
 
 void T_frmRelatorioTotalizacao::MontarSQL()
 {
-    CDS->Close();
     CDS->setIndexFieldNames(QString());
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(TextoSQL());
-    CDS->Open();
+    AbreSQL(CDS, TextoSQL());
     CDS->setIndexFieldNames(QStringLiteral("DATA_VENCIMENTO"));
     CDS->fieldSetting(QStringLiteral("CHEQUE")).setDisplayFormat(kMascaraValor);
     CDS->applyFieldSettings();
