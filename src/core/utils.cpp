@@ -1,5 +1,6 @@
 #include "core/utils.h"
 
+#include "platform/data/sqlclientdataset.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
@@ -211,6 +212,14 @@ void ExecutaSQL(const QString &sql)
     QSqlQuery query(Conexao());
     if (!query.exec(sql))
         throw platform::Error(MensagemBanco(query.lastError()));
+}
+
+void AbreSQL(platform::SqlClientDataSet *dataSet, const QString &sql)
+{
+    dataSet->Close();
+    dataSet->setConnection(Conexao());
+    dataSet->setCommandText(sql);
+    dataSet->Open();
 }
 
 QString DataSQL(const QDate &date)

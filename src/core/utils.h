@@ -22,6 +22,10 @@ class QSqlError;
 class QSqlQuery;
 class QWidget;
 
+namespace platform {
+class SqlClientDataSet;
+} // namespace platform
+
 // ---------------------------------------------------------------------------
 // Settings file "Brimtal.ini" beside the executable. Every read and write
 // opens the file, does one thing and closes it: nothing is cached.
@@ -87,6 +91,9 @@ bool SelectSQL(QSqlQuery &query, const QString &sql);
 // Runs one statement that returns no rows on Conexao(); a failure raises
 // platform::Error with the server's message, unwrapped.
 void ExecutaSQL(const QString &sql);
+// Closes the data set, binds it to Conexao(), gives it the statement and
+// opens it again.
+void AbreSQL(platform::SqlClientDataSet *dataSet, const QString &sql);
 
 // A date as month/day/four-digit year; a null date (date 0) gives "12/30/1899".
 QString DataSQL(const QDate &date);

@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mdi.h"
+#include "platform/ui/widgets.h"
 #include "reports/recibo.h"
 
 #include <QComboBox>
@@ -48,14 +49,6 @@ const QString kInformeNossoNumero = QStringLiteral("Informe o Nosso Numero do TÃ
 qint64 centavos(double value)
 {
     return qRound64(round2(value) * 100.0);
-}
-
-QPushButton *botao(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -104,9 +97,9 @@ T_frmBaixaTitulos::T_frmBaixaTitulos(QWidget *parent) : platform::Form(parent)
     ComboBox1->setCurrentIndex(BaixaTotalTipo);
     linha->addWidget(ComboBox1);
 
-    SpeedButton1 = botao(topo, QStringLiteral("Busca"), "SpeedButton1");
+    SpeedButton1 = platform::NewButton(topo, QStringLiteral("Busca"), "SpeedButton1");
     linha->addWidget(SpeedButton1);
-    SpeedButton4 = botao(topo, QStringLiteral("Excluir Baixa"), "SpeedButton4");
+    SpeedButton4 = platform::NewButton(topo, QStringLiteral("Excluir Baixa"), "SpeedButton4");
     linha->addWidget(SpeedButton4);
     layout->addWidget(topo);
 
@@ -162,8 +155,8 @@ T_frmBaixaTitulos::T_frmBaixaTitulos(QWidget *parent) : platform::Form(parent)
     base->setObjectName(QStringLiteral("Panel2"));
     base->setFrameShape(QFrame::StyledPanel);
     auto *botoes = new QHBoxLayout(base);
-    SpeedButton2 = botao(base, QStringLiteral("&Efetuar Baixa"), "SpeedButton2");
-    SpeedButton3 = botao(base, QStringLiteral("&Sair"), "SpeedButton3");
+    SpeedButton2 = platform::NewButton(base, QStringLiteral("&Efetuar Baixa"), "SpeedButton2");
+    SpeedButton3 = platform::NewButton(base, QStringLiteral("&Sair"), "SpeedButton3");
     botoes->addWidget(SpeedButton2);
     botoes->addStretch();
     botoes->addWidget(SpeedButton3);
@@ -272,10 +265,7 @@ QString T_frmBaixaTitulos::SqlPesquisa(int nossoNumero) const
 void T_frmBaixaTitulos::PesquisarTitulos(int nossoNumero)
 {
     const QString sql = SqlPesquisa(nossoNumero);
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
     CDS->setIndexFieldNames(QStringLiteral("DATA_VENCIMENTO"));
     CDS->First();
 }
@@ -448,16 +438,8 @@ bool T_frmBaixaTitulos::BaixaProrrogacao(Movimento &movimento)
         return false;
     if (!AguardaDialogo(new T_frmProrrogacao, t))
         return false;
-    TMovimentoGeral m = NovoMovimento(t);
-    m.DataVencimento = NovoVencimento;
-    m.VencimentoAnterior = t.vencimento;
-    m.Saldo = t.saldo;
-    m.Status = QStringLiteral("A");
-    m.CorrecaoPorProrrogacao = ValorCorrecao;
-    m.FatorProrrogacao = Fator;
-    movimento.titulos << m;
-    movimento.valorRecebido = round2(ValorCorrecao);
-    movimento.pagador = t.cedente;
+    RegistraNovoVencimento(t, movimento, &TMovimentoGeral::CorrecaoPorProrrogacao,
+                           &TMovimentoGeral::FatorProrrogacao);
     return true;
 }
 
@@ -473,17 +455,23 @@ bool T_frmBaixaTitulos::BaixaPagamentoJuros(Movimento &movimento)
     }
     if (!AguardaDialogo(new T_frmJurosMora, t))
         return false;
+    RegistraNovoVencimento(t, movimento, &TMovimentoGeral::CorrecaoJurosMora, &TMovimentoGeral::FatorJurosMora);
+    return true;
+}
+
+void T_frmBaixaTitulos::RegistraNovoVencimento(const Titulo &t, Movimento &movimento,
+                                               double TMovimentoGeral::*correcao, double TMovimentoGeral::*fator)
+{
     TMovimentoGeral m = NovoMovimento(t);
     m.DataVencimento = NovoVencimento;
     m.VencimentoAnterior = t.vencimento;
     m.Saldo = t.saldo;
     m.Status = QStringLiteral("A");
-    m.CorrecaoJurosMora = ValorCorrecao;
-    m.FatorJurosMora = Fator;
+    m.*correcao = ValorCorrecao;
+    m.*fator = Fator;
     movimento.titulos << m;
     movimento.valorRecebido = round2(ValorCorrecao);
     movimento.pagador = t.cedente;
-    return true;
 }
 
 void T_frmBaixaTitulos::GravaMovimento(QList<TMovimentoGeral> &titulos)

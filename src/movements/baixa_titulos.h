@@ -137,6 +137,11 @@ private:
     // Shows the extension or interest window for the title and waits for
     // it; true when the user confirmed.
     bool AguardaDialogo(T_frmMovimentoTitulo *dialogo, const Titulo &titulo);
+    // The title, still open with its balance, moved to NovoVencimento with
+    // the confirmed correction and factor in the given columns (extension
+    // or late interest); the correction is what the settlement receives.
+    void RegistraNovoVencimento(const Titulo &titulo, Movimento &movimento, double TMovimentoGeral::*correcao,
+                                double TMovimentoGeral::*fator);
     // One transaction: every title written, or none.
     void GravaMovimento(QList<TMovimentoGeral> &titulos);
     void AbreRecibo(const QString &pagador, double valor);

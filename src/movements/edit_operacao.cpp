@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -42,14 +43,6 @@ int Arredonda(double value)
 QDateTime DataHora(const QDate &date)
 {
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
-}
-
-QPushButton *botao(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLineEdit *texto(QWidget *parent, const char *name, int tamanho)
@@ -92,24 +85,18 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     cabecalho->setObjectName(QStringLiteral("Panel1"));
     cabecalho->setFrameShape(QFrame::StyledPanel);
     auto *lc = new QHBoxLayout(cabecalho);
-    auto rotulo = [](QWidget *parent, const QString &caption, const char *name = nullptr) {
-        auto *label = new QLabel(caption, parent);
-        if (name)
-            label->setObjectName(QString::fromLatin1(name));
-        return label;
-    };
-    lc->addWidget(rotulo(cabecalho, QStringLiteral("Cedente:")));
-    lblCedente = rotulo(cabecalho, QString(), "lblCedente");
+    lc->addWidget(platform::NewLabel(cabecalho, QStringLiteral("Cedente:")));
+    lblCedente = platform::NewLabel(cabecalho, QString(), "lblCedente");
     QFont negrito = lblCedente->font();
     negrito.setBold(true);
     lblCedente->setFont(negrito);
     lc->addWidget(lblCedente, 1);
-    lc->addWidget(rotulo(cabecalho, QStringLiteral("Data Operacao.: ")));
-    lblDataOperacao = rotulo(cabecalho, QString(), "lblDataOperacao");
+    lc->addWidget(platform::NewLabel(cabecalho, QStringLiteral("Data Operacao.: ")));
+    lblDataOperacao = platform::NewLabel(cabecalho, QString(), "lblDataOperacao");
     lblDataOperacao->setFont(negrito);
     lc->addWidget(lblDataOperacao);
-    lc->addWidget(rotulo(cabecalho, QStringLiteral("Operacao Nº.: ")));
-    lblOperacao = rotulo(cabecalho, QString(), "lblOperacao");
+    lc->addWidget(platform::NewLabel(cabecalho, QStringLiteral("Operacao Nº.: ")));
+    lblOperacao = platform::NewLabel(cabecalho, QString(), "lblOperacao");
     lblOperacao->setFont(negrito);
     lc->addWidget(lblOperacao);
     layout->addWidget(cabecalho);
@@ -221,11 +208,11 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
 
     // ---- actions
     auto *botoes = new QHBoxLayout;
-    _btnExcluir = botao(this, QStringLiteral("Excluir"), "_btnExcluir");
-    _btnAltera = botao(this, QStringLiteral("Alterar"), "_btnAltera");
-    _btnCancelar = botao(this, QStringLiteral("Cancelar"), "_btnCancelar");
-    _btnCancelarTudo = botao(this, QStringLiteral("Cancelar Tudo"), "_btnCancelarTudo");
-    _btnFechar = botao(this, QStringLiteral("Fechar"), "_btnFechar");
+    _btnExcluir = platform::NewButton(this, QStringLiteral("Excluir"), "_btnExcluir");
+    _btnAltera = platform::NewButton(this, QStringLiteral("Alterar"), "_btnAltera");
+    _btnCancelar = platform::NewButton(this, QStringLiteral("Cancelar"), "_btnCancelar");
+    _btnCancelarTudo = platform::NewButton(this, QStringLiteral("Cancelar Tudo"), "_btnCancelarTudo");
+    _btnFechar = platform::NewButton(this, QStringLiteral("Fechar"), "_btnFechar");
     botoes->addWidget(_btnExcluir);
     botoes->addWidget(_btnAltera);
     botoes->addWidget(_btnCancelar);
@@ -302,10 +289,7 @@ QString T_frmEditOperacao::SqlTitulos() const
 void T_frmEditOperacao::CarregarTitulos()
 {
     const QString sql = SqlTitulos();
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
 }
 
 // ---------------------------------------------------------------- modes
@@ -434,14 +418,6 @@ void T_frmEditOperacao::IncluirTitulo()
         return;
 
     const bool cheque = RadioGroup1->ItemIndex() == 0;
-    const QDate entrada = DTEntrada->Date();
-    const QDate vencimento = DTVencimento->Date();
-    const double fator = EdtFator->Value();
-    const double valor = EdtValor->Value();
-    const double flutuacao = EdtFloat->Value();
-    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
-    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
-
     auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
     CDS->Append();
     try {
@@ -449,24 +425,12 @@ void T_frmEditOperacao::IncluirTitulo()
             campo(nome)->setAsString(QStringLiteral("1"));
         campo("TIP_TITULOS")->setAsInteger(cheque ? 1 : 2);
         campo("NO_ADITIVO")->setAsInteger(NoAditivo);
-        campo("SACADOS")->setAsInteger(sacado.Codigo);
         campo("CODIGO_CEDENTE")->setAsInteger(CodigoCedente);
-        campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
-        campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
-        campo("VENCIMENTO_ORIGINAL")->setAsDateTime(DataHora(vencimento));
-        campo("FATOR")->setAsFloat(fator);
-        campo("COMPENSACAO")->setAsFloat(flutuacao);
-        campo("VALOR_TITULO")->setAsFloat(valor);
+        EscreveDigitados(sacado.Codigo);
+        campo("VENCIMENTO_ORIGINAL")->setAsDateTime(DataHora(DTVencimento->Date()));
         // An open title owes its whole value, as a purchase saves it; the
         // settlement reads the balance.
-        campo("SALDO")->setAsFloat(round2(valor));
-        campo("DIAS")->setAsInteger(dias);
-        campo("LIQUIDO")->setAsFloat(liquido);
-        campo("COMP")->setAsString(Edit5->text());
-        campo("COD_BANCO")->setAsString(Edit1->text());
-        campo("COD_AGENCIA")->setAsString(Edit2->text());
-        campo("CONTA")->setAsString(Edit3->text());
-        campo("NUM_TITULO")->setAsString(Edit4->text());
+        campo("SALDO")->setAsFloat(round2(EdtValor->Value()));
         campo("BAIXA")->setAsString(QStringLiteral("N"));
         campo("STATUS")->setAsString(QStringLiteral("A"));
         campo("SUB_TIP_TITULO")->setAsString(cheque ? QStringLiteral("C") : QStringLiteral("D"));
@@ -476,6 +440,32 @@ void T_frmEditOperacao::IncluirTitulo()
         throw;
     }
     LimparCampos();
+}
+
+void T_frmEditOperacao::EscreveDigitados(int sacado)
+{
+    const QDate entrada = DTEntrada->Date();
+    const QDate vencimento = DTVencimento->Date();
+    const double fator = EdtFator->Value();
+    const double valor = EdtValor->Value();
+    const double flutuacao = EdtFloat->Value();
+    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
+    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
+
+    auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
+    campo("SACADOS")->setAsInteger(sacado);
+    campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
+    campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
+    campo("FATOR")->setAsFloat(fator);
+    campo("COMPENSACAO")->setAsFloat(flutuacao);
+    campo("VALOR_TITULO")->setAsFloat(valor);
+    campo("DIAS")->setAsInteger(dias);
+    campo("LIQUIDO")->setAsFloat(liquido);
+    campo("COMP")->setAsString(Edit5->text());
+    campo("COD_BANCO")->setAsString(Edit1->text());
+    campo("COD_AGENCIA")->setAsString(Edit2->text());
+    campo("CONTA")->setAsString(Edit3->text());
+    campo("NUM_TITULO")->setAsString(Edit4->text());
 }
 
 // ---------------------------------------------------------------- altering
@@ -518,14 +508,6 @@ void T_frmEditOperacao::_btnAlteraClick()
     if (!ValidarValorVencimento())
         return;
 
-    const QDate entrada = DTEntrada->Date();
-    const QDate vencimento = DTVencimento->Date();
-    const double fator = EdtFator->Value();
-    const double valor = EdtValor->Value();
-    const double flutuacao = EdtFloat->Value();
-    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
-    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
-
     auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
     // A balance still equal to the face value (nothing paid) follows a new
     // face value; a partly paid or settled title keeps its balance.
@@ -534,21 +516,9 @@ void T_frmEditOperacao::_btnAlteraClick()
                                       == qRound64(round2(campo("VALOR_TITULO")->AsFloat()) * 100);
     CDS->Edit();
     try {
-        campo("SACADOS")->setAsInteger(sacado.Codigo);
-        campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
-        campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
-        campo("FATOR")->setAsFloat(fator);
-        campo("COMPENSACAO")->setAsFloat(flutuacao);
-        campo("VALOR_TITULO")->setAsFloat(valor);
+        EscreveDigitados(sacado.Codigo);
         if (saldoIntegral && campo("STATUS")->AsString() != QLatin1String("L"))
-            campo("SALDO")->setAsFloat(round2(valor));
-        campo("DIAS")->setAsInteger(dias);
-        campo("LIQUIDO")->setAsFloat(liquido);
-        campo("COMP")->setAsString(Edit5->text());
-        campo("COD_BANCO")->setAsString(Edit1->text());
-        campo("COD_AGENCIA")->setAsString(Edit2->text());
-        campo("CONTA")->setAsString(Edit3->text());
-        campo("NUM_TITULO")->setAsString(Edit4->text());
+            campo("SALDO")->setAsFloat(round2(EdtValor->Value()));
         CDS->Post();
     } catch (...) {
         CDS->Cancel();

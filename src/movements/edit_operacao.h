@@ -117,6 +117,10 @@ private:
     void ModoInclusao(bool inclusao);
     // Empties the entry controls; the entry date is the operation's.
     void LimparCampos();
+    // Writes what the edits hold into CDS's row being inserted or edited:
+    // the debtor, dates, factor, float, value, the days and net value
+    // worked out from them, and the bank details.
+    void EscreveDigitados(int sacado);
     // Cheque fields enabled only for cheques.
     void HabilitaCamposCheque(bool cheque);
 };

@@ -7,6 +7,7 @@
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,12 +55,8 @@ T_frmMovimentoTitulo::T_frmMovimentoTitulo(QWidget *parent) : platform::Form(par
     auto *botoes = new QHBoxLayout;
     layout->addLayout(botoes);
     botoes->addStretch();
-    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton2 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setAutoDefault(false);
+    SpeedButton1 = platform::NewButton(this, QStringLiteral("&OK"), "SpeedButton1");
+    SpeedButton2 = platform::NewButton(this, QStringLiteral("&Cancelar"), "SpeedButton2");
     botoes->addWidget(SpeedButton1);
     botoes->addWidget(SpeedButton2);
     connect(SpeedButton1, &QPushButton::clicked, this, platform::Guard([this] { SpeedButton1Click(); }));

@@ -16,6 +16,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mdi.h"
+#include "platform/ui/widgets.h"
 #include "registers/bus_ced.h"
 #include "registers/janela.h"
 
@@ -32,14 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *botao(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 TExCalcEdit *taxa(QWidget *parent, const char *name, const QString &format)
 {
@@ -81,7 +74,7 @@ T_frmOperacoes::T_frmOperacoes(QWidget *parent) : platform::Form(parent)
     _EdtDescCedente->setFocusPolicy(Qt::NoFocus);
     _EdtDescCedente->setMinimumWidth(280);
     filtros->addWidget(_EdtDescCedente, 1, 2);
-    SpeedButton1 = botao(topo, QStringLiteral("Busca"), "SpeedButton1");
+    SpeedButton1 = platform::NewButton(topo, QStringLiteral("Busca"), "SpeedButton1");
     filtros->addWidget(SpeedButton1, 1, 3);
     filtros->setColumnStretch(4, 1);
     layout->addWidget(topo);
@@ -142,9 +135,9 @@ T_frmOperacoes::T_frmOperacoes(QWidget *parent) : platform::Form(parent)
     base->addWidget(grupo);
     base->addStretch(1);
     auto *acoes = new QVBoxLayout;
-    SpeedButton2 = botao(this, QStringLiteral("&Alterar"), "SpeedButton2");
-    SpeedButton4 = botao(this, QStringLiteral("Imprimir"), "SpeedButton4");
-    SpeedButton3 = botao(this, QStringLiteral("&Sair"), "SpeedButton3");
+    SpeedButton2 = platform::NewButton(this, QStringLiteral("&Alterar"), "SpeedButton2");
+    SpeedButton4 = platform::NewButton(this, QStringLiteral("Imprimir"), "SpeedButton4");
+    SpeedButton3 = platform::NewButton(this, QStringLiteral("&Sair"), "SpeedButton3");
     acoes->addWidget(SpeedButton2);
     acoes->addWidget(SpeedButton4);
     acoes->addStretch(1);
@@ -213,10 +206,7 @@ QString T_frmOperacoes::SqlPesquisa() const
 void T_frmOperacoes::PesquisarOperacoes()
 {
     const QString sql = SqlPesquisa();
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
 }
 
 void T_frmOperacoes::SpeedButton1Click()

@@ -5,6 +5,7 @@
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/widgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -117,15 +118,11 @@ TBusBase::TBusBase(QWidget *parent) : platform::Form(parent)
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    BtOk = new QPushButton(QStringLiteral("&Ok"), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
+    BtOk = platform::NewButton(this, QStringLiteral("&Ok"), "BtOk");
     BtOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BtOk->setAutoDefault(false);
     BtOk->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("&Fechar"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2 = platform::NewButton(this, QStringLiteral("&Fechar"), "BitBtn2");
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    BitBtn2->setAutoDefault(false);
     botoes->addWidget(BtOk);
     botoes->addWidget(BitBtn2);
     root->addLayout(botoes);

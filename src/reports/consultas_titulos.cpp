@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/widgets.h"
 #include "registers/bus_ced.h"
 #include "registers/bus_sac.h"
 #include "registers/janela.h"
@@ -33,17 +34,10 @@ namespace {
 // What the date edits show when they hold no date.
 const QString kDataVazia = QStringLiteral("  /  /    ");
 
-template <class W>
-W *nomeado(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 // The assignor's or debtor's name beside its code: shown, never typed into.
 QLineEdit *descricao(QWidget *parent, const char *name)
 {
-    auto *edit = nomeado(new QLineEdit(QString(30, u'*'), parent), name);
+    auto *edit = platform::Named(new QLineEdit(QString(30, u'*'), parent), name);
     edit->setReadOnly(true);
     edit->setFrame(false);
     edit->setFocusPolicy(Qt::NoFocus);
@@ -55,7 +49,7 @@ QLineEdit *descricao(QWidget *parent, const char *name)
 
 TComboEdit *codigo(QWidget *parent, const char *name)
 {
-    auto *edit = nomeado(new TComboEdit(parent), name);
+    auto *edit = platform::Named(new TComboEdit(parent), name);
     edit->SetGlyph(TComboEdit::SearchGlyph());
     edit->SetNumGlyphs(2);
     edit->setMaximumWidth(90);
@@ -84,7 +78,7 @@ void T_frmConsultasTitulos::CriaControles()
 {
     auto *layout = new QVBoxLayout(this);
 
-    RadioGroup3 = nomeado(new TRadioGroup(QStringLiteral("Tipo de Relatório"),
+    RadioGroup3 = platform::Named(new TRadioGroup(QStringLiteral("Tipo de Relatório"),
                                           {QStringLiteral("Títulos"), QStringLiteral("Totalizacao")}, this),
                           "RadioGroup3");
     RadioGroup3->SetColumns(2);
@@ -92,16 +86,16 @@ void T_frmConsultasTitulos::CriaControles()
     layout->addWidget(RadioGroup3);
 
     // ---- period and order
-    GroupBox2 = nomeado(new QGroupBox(QStringLiteral("Período de "), this), "GroupBox2");
+    GroupBox2 = platform::Named(new QGroupBox(QStringLiteral("Período de "), this), "GroupBox2");
     auto *periodo = new QHBoxLayout(GroupBox2);
-    DateEdit1 = nomeado(new TDateEdit(GroupBox2), "DateEdit1");
-    DateEdit2 = nomeado(new TDateEdit(GroupBox2), "DateEdit2");
+    DateEdit1 = platform::Named(new TDateEdit(GroupBox2), "DateEdit1");
+    DateEdit2 = platform::Named(new TDateEdit(GroupBox2), "DateEdit2");
     periodo->addWidget(DateEdit1);
-    periodo->addWidget(nomeado(new QLabel(QStringLiteral("á"), GroupBox2), "Label1"));
+    periodo->addWidget(platform::Named(new QLabel(QStringLiteral("á"), GroupBox2), "Label1"));
     periodo->addWidget(DateEdit2);
     periodo->addSpacing(16);
-    periodo->addWidget(nomeado(new QLabel(QStringLiteral("Ordenado por"), GroupBox2), "Label2"));
-    cbxOrdem = nomeado(new QComboBox(GroupBox2), "cbxOrdem");
+    periodo->addWidget(platform::Named(new QLabel(QStringLiteral("Ordenado por"), GroupBox2), "Label2"));
+    cbxOrdem = platform::Named(new QComboBox(GroupBox2), "cbxOrdem");
     cbxOrdem->addItems({QStringLiteral("Vencimento"), QStringLiteral("Nosso Numero")});
     cbxOrdem->setCurrentIndex(0);
     periodo->addWidget(cbxOrdem);
@@ -109,16 +103,16 @@ void T_frmConsultasTitulos::CriaControles()
     layout->addWidget(GroupBox2);
 
     // ---- the filters of the title reports
-    GroupBox1 = nomeado(new QGroupBox(this), "GroupBox1");
+    GroupBox1 = platform::Named(new QGroupBox(this), "GroupBox1");
     auto *filtros = new QGridLayout(GroupBox1);
-    RadioGroup1 = nomeado(new TRadioGroup(QStringLiteral("Situação"),
+    RadioGroup1 = platform::Named(new TRadioGroup(QStringLiteral("Situação"),
                                           {QStringLiteral("Abertos"), QStringLiteral("Liquidados")}, GroupBox1),
                           "RadioGroup1");
     RadioGroup1->SetItemIndex(0);
     filtros->addWidget(RadioGroup1, 0, 0);
-    CheckBox1 = nomeado(new QCheckBox(QStringLiteral("Devolvidos"), GroupBox1), "CheckBox1");
+    CheckBox1 = platform::Named(new QCheckBox(QStringLiteral("Devolvidos"), GroupBox1), "CheckBox1");
     filtros->addWidget(CheckBox1, 0, 1, Qt::AlignTop);
-    RadioGroup2 = nomeado(new TRadioGroup(QStringLiteral("Pesquisar por"),
+    RadioGroup2 = platform::Named(new TRadioGroup(QStringLiteral("Pesquisar por"),
                                           {QStringLiteral("Data de Vencimento"), QStringLiteral("Data de Pagamento"),
                                            QStringLiteral("Data de Entrada")},
                                           GroupBox1),
@@ -127,14 +121,14 @@ void T_frmConsultasTitulos::CriaControles()
     RadioGroup2->SetItemIndex(0);
     filtros->addWidget(RadioGroup2, 1, 0, 1, 3);
 
-    filtros->addWidget(nomeado(new QLabel(QStringLiteral("Cedente (opc)"), GroupBox1), "Label3"), 2, 0);
+    filtros->addWidget(platform::Named(new QLabel(QStringLiteral("Cedente (opc)"), GroupBox1), "Label3"), 2, 0);
     auto *cedente = new QHBoxLayout;
     _EdtCedente = codigo(GroupBox1, "_EdtCedente");
     _EdtDescCedente = descricao(GroupBox1, "_EdtDescCedente");
     cedente->addWidget(_EdtCedente);
     cedente->addWidget(_EdtDescCedente, 1);
     filtros->addLayout(cedente, 2, 1, 1, 2);
-    filtros->addWidget(nomeado(new QLabel(QStringLiteral("Emitentes (opc)"), GroupBox1), "Label4"), 3, 0);
+    filtros->addWidget(platform::Named(new QLabel(QStringLiteral("Emitentes (opc)"), GroupBox1), "Label4"), 3, 0);
     auto *sacado = new QHBoxLayout;
     _EdtSacado = codigo(GroupBox1, "_EdtSacado");
     _EdtDescSacado = descricao(GroupBox1, "_EdtDescSacado");
@@ -146,8 +140,8 @@ void T_frmConsultasTitulos::CriaControles()
 
     // ---- buttons (speed buttons: they take no focus)
     auto *botoes = new QHBoxLayout;
-    SpeedButton1 = nomeado(new QPushButton(QStringLiteral("&Imprimir"), this), "SpeedButton1");
-    SpeedButton2 = nomeado(new QPushButton(QStringLiteral("&Sair"), this), "SpeedButton2");
+    SpeedButton1 = platform::Named(new QPushButton(QStringLiteral("&Imprimir"), this), "SpeedButton1");
+    SpeedButton2 = platform::Named(new QPushButton(QStringLiteral("&Sair"), this), "SpeedButton2");
     for (QPushButton *b : {SpeedButton1, SpeedButton2}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);

@@ -4,15 +4,17 @@
 #include "core/utils.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
+#include "reports/relatorio_comum.h"
 
 using platform::BandType;
 using platform::ReportAggregate;
 using platform::ReportBand;
 using platform::ReportLabel;
+using reports::kMascaraValor;
+using reports::Negrito;
+using reports::Numero;
 
 namespace {
-
-const QString kMascaraValor = QStringLiteral("##,##0.00");
 
 // The statement's column list; the design-time statement selects the same
 // columns with no row, so that CDS has its fields before the first search.
@@ -36,18 +38,6 @@ QString SelectFrom()
     sql += QStringLiteral(" INNER JOIN CEDENTES C ON (C.CODIGO = M.CODIGO_CEDENTE)");
     sql += QStringLiteral(" INNER JOIN SACADOS S ON (S.CODIGO = M.SACADOS)");
     return sql;
-}
-
-// An amount as the summary captions show it: "1.234,56".
-QString Numero(double valor)
-{
-    return FloatToStrF(valor, TFloatFormat::ffNumber, 18, 2);
-}
-
-ReportLabel *Negrito(ReportLabel *label)
-{
-    label->setBold(true);
-    return label;
 }
 
 } // namespace
@@ -207,10 +197,7 @@ QString T_frmOperacaoBase::TextoSQL() const
 void T_frmOperacaoBase::MontarSQL()
 {
     const QString sql = TextoSQL();
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
+    AbreSQL(CDS, sql);
     CDS->setIndexFieldNames(QStringLiteral("CEDENTE"));
 }
 

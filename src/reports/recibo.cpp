@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,28 +31,6 @@ const QString kTituloRecibo = QStringLiteral("R E C I B O");
 
 // The money-green background of the amount.
 const QColor kVerdeDinheiro(192, 220, 192);
-
-template <class W>
-W *nomeado(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel *rotulo(QWidget *parent, const QString &caption, const char *name = nullptr)
-{
-    auto *label = new QLabel(caption, parent);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton *botao(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = nomeado(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -88,7 +67,7 @@ TfrmRecibo::~TfrmRecibo() = default;
 void TfrmRecibo::CriaControles()
 {
     auto *layout = new QVBoxLayout(this);
-    Panel1 = nomeado(new QFrame(this), "Panel1");
+    Panel1 = platform::Named(new QFrame(this), "Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(Panel1);
     auto *grade = new QGridLayout(Panel1);
@@ -99,8 +78,8 @@ void TfrmRecibo::CriaControles()
     // ---- the amount, top right
     auto *topo = new QHBoxLayout;
     topo->addStretch();
-    topo->addWidget(rotulo(Panel1, QStringLiteral("R$"), "Label1"));
-    edit2 = nomeado(new TCurrencyEdit(Panel1), "edit2");
+    topo->addWidget(platform::NewLabel(Panel1, QStringLiteral("R$"), "Label1"));
+    edit2 = platform::Named(new TCurrencyEdit(Panel1), "edit2");
     edit2->SetDisplayFormat(QStringLiteral(" ,0.00;- ,0.00"));
     edit2->setFixedWidth(160);
     QPalette verde = edit2->palette();
@@ -110,7 +89,7 @@ void TfrmRecibo::CriaControles()
     grade->addLayout(topo, linha++, 0, 1, 2);
 
     // ---- payer
-    edrPgto = nomeado(new QLineEdit(QStringLiteral("Recebemos de:"), Panel1), "edrPgto");
+    edrPgto = platform::Named(new QLineEdit(QStringLiteral("Recebemos de:"), Panel1), "edrPgto");
     // A caption in an edit's frame: shown, never typed into.
     edrPgto->setReadOnly(true);
     edrPgto->setFocusPolicy(Qt::NoFocus);
@@ -120,33 +99,33 @@ void TfrmRecibo::CriaControles()
     edrPgto->setPalette(face);
     grade->addWidget(edrPgto, linha, 0);
     auto *pagador = new QHBoxLayout;
-    Edit1 = nomeado(new QLineEdit(Panel1), "Edit1");
+    Edit1 = platform::Named(new QLineEdit(Panel1), "Edit1");
     Edit1->setMaxLength(250);
     pagador->addWidget(Edit1, 1);
-    pagador->addWidget(rotulo(Panel1, QStringLiteral(", a"), "Label2"));
+    pagador->addWidget(platform::NewLabel(Panel1, QStringLiteral(", a"), "Label2"));
     grade->addLayout(pagador, linha++, 1);
 
     // ---- the amount in figures and in words
-    grade->addWidget(rotulo(Panel1, QStringLiteral("Importancia de"), "Label3"), linha, 0);
-    Edit7 = nomeado(new QLineEdit(Panel1), "Edit7");
+    grade->addWidget(platform::NewLabel(Panel1, QStringLiteral("Importancia de"), "Label3"), linha, 0);
+    Edit7 = platform::Named(new QLineEdit(Panel1), "Edit7");
     Edit7->setEnabled(false);
     Edit7->setAlignment(Qt::AlignRight);
     Edit7->setMaximumWidth(160);
     grade->addWidget(Edit7, linha++, 1, Qt::AlignLeft);
-    Label12 = rotulo(Panel1, QStringLiteral("zero reais"), "Label12");
+    Label12 = platform::NewLabel(Panel1, QStringLiteral("zero reais"), "Label12");
     Label12->setWordWrap(true);
     grade->addWidget(Label12, linha++, 1);
 
     // ---- reference
-    Label6 = rotulo(Panel1, QStringLiteral("Referente ao"), "Label6");
+    Label6 = platform::NewLabel(Panel1, QStringLiteral("Referente ao"), "Label6");
     grade->addWidget(Label6, linha++, 0, 1, 2);
-    Memo1 = nomeado(new QPlainTextEdit(Panel1), "Memo1");
+    Memo1 = platform::Named(new QPlainTextEdit(Panel1), "Memo1");
     Memo1->setTabChangesFocus(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setPlainText(ReferenciaPadrao().join(u'\n'));
     Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 7);
     grade->addWidget(Memo1, linha++, 0, 1, 2);
-    Label7 = rotulo(Panel1,
+    Label7 = platform::NewLabel(Panel1,
                     QStringLiteral("Razão pelo qual firmamos o presente Recibo em duas Vias de igual teor e forma."),
                     "Label7");
     grade->addWidget(Label7, linha++, 0, 1, 2);
@@ -154,14 +133,14 @@ void TfrmRecibo::CriaControles()
     // ---- place and date
     auto *data = new QHBoxLayout;
     data->addStretch();
-    Edit4 = nomeado(new QLineEdit(CidadePadrao(), Panel1), "Edit4");
+    Edit4 = platform::Named(new QLineEdit(CidadePadrao(), Panel1), "Edit4");
     data->addWidget(Edit4);
-    data->addWidget(rotulo(Panel1, QStringLiteral(","), "Label8"));
-    Edit5 = nomeado(new QLineEdit(Panel1), "Edit5");
+    data->addWidget(platform::NewLabel(Panel1, QStringLiteral(","), "Label8"));
+    Edit5 = platform::Named(new QLineEdit(Panel1), "Edit5");
     Edit5->setMaximumWidth(40);
     data->addWidget(Edit5);
-    data->addWidget(rotulo(Panel1, QStringLiteral("de"), "Label9"));
-    ComboBox1 = nomeado(new QComboBox(Panel1), "ComboBox1");
+    data->addWidget(platform::NewLabel(Panel1, QStringLiteral("de"), "Label9"));
+    ComboBox1 = platform::Named(new QComboBox(Panel1), "ComboBox1");
     // The month is typed or chosen; its text prints as it stands.
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -170,25 +149,25 @@ void TfrmRecibo::CriaControles()
                          QStringLiteral("Julho"), QStringLiteral("Agosto"), QStringLiteral("Setembro"),
                          QStringLiteral("Outubro"), QStringLiteral("Novembro"), QStringLiteral("Dezembro")});
     data->addWidget(ComboBox1);
-    data->addWidget(rotulo(Panel1, QStringLiteral("de"), "Label10"));
-    Edit6 = nomeado(new QLineEdit(QStringLiteral("2004"), Panel1), "Edit6");
+    data->addWidget(platform::NewLabel(Panel1, QStringLiteral("de"), "Label10"));
+    Edit6 = platform::Named(new QLineEdit(QStringLiteral("2004"), Panel1), "Edit6");
     Edit6->setMaximumWidth(60);
     data->addWidget(Edit6);
     grade->addLayout(data, linha++, 0, 1, 2);
 
     // ---- signature
-    Label11 = rotulo(Panel1, QString(50, u'_'), "Label11");
+    Label11 = platform::NewLabel(Panel1, QString(50, u'_'), "Label11");
     Label11->setAlignment(Qt::AlignHCenter);
     grade->addWidget(Label11, linha++, 0, 1, 2, Qt::AlignHCenter);
-    Edit10 = nomeado(new QLineEdit(Panel1), "Edit10");
+    Edit10 = platform::Named(new QLineEdit(Panel1), "Edit10");
     Edit10->setAlignment(Qt::AlignHCenter);
     Edit10->setMinimumWidth(320);
     grade->addWidget(Edit10, linha++, 0, 1, 2, Qt::AlignHCenter);
 
-    Edit11 = nomeado(new QLineEdit(Panel1), "Edit11");
+    Edit11 = platform::Named(new QLineEdit(Panel1), "Edit11");
     Edit11->setEnabled(false);
     Edit11->setVisible(false);
-    cb2Vias = nomeado(new QCheckBox(QStringLiteral("Impressão 2 vias"), Panel1), "cb2Vias");
+    cb2Vias = platform::Named(new QCheckBox(QStringLiteral("Impressão 2 vias"), Panel1), "cb2Vias");
     cb2Vias->setChecked(true);
     cb2Vias->setEnabled(false);
     cb2Vias->setVisible(false);
@@ -196,9 +175,9 @@ void TfrmRecibo::CriaControles()
 
     // ---- buttons
     auto *botoes = new QHBoxLayout;
-    Botao_Imprimir = botao(this, QStringLiteral("&Imprimir"), "Botao_Imprimir");
-    btnCupom = botao(this, QStringLiteral("&Cupom"), "btnCupom");
-    Botao_Fechar = botao(this, QStringLiteral("&Fechar"), "Botao_Fechar");
+    Botao_Imprimir = platform::NewButton(this, QStringLiteral("&Imprimir"), "Botao_Imprimir");
+    btnCupom = platform::NewButton(this, QStringLiteral("&Cupom"), "btnCupom");
+    Botao_Fechar = platform::NewButton(this, QStringLiteral("&Fechar"), "Botao_Fechar");
     botoes->addStretch();
     botoes->addWidget(Botao_Imprimir);
     botoes->addWidget(btnCupom);
@@ -224,7 +203,7 @@ void TfrmRecibo::CriaControles()
     connect(Botao_Fechar, &QPushButton::clicked, this, platform::Guard([this] { Botao_FecharClick(); }));
 
     // The data set every print copies the window into.
-    Recibo = nomeado(new TExMemoryData(this), "Recibo");
+    Recibo = platform::Named(new TExMemoryData(this), "Recibo");
     Recibo->addField(QStringLiteral("Recibo"), platform::FieldType::Integer);
     Recibo->addField(QStringLiteral("Valor"), platform::FieldType::Float);
     Recibo->addField(QStringLiteral("Favorecido"), platform::FieldType::String, 250);
@@ -242,7 +221,7 @@ void TfrmRecibo::CriaControles()
 void TfrmRecibo::CriaRelatorio()
 {
     using platform::ReportLabel;
-    QuickRep1 = nomeado(new platform::Report(this), "QuickRep1");
+    QuickRep1 = platform::Named(new platform::Report(this), "QuickRep1");
     QuickRep1->setReportTitle(QStringLiteral("Recibo"));
     QuickRep1->setMargins(QMarginsF(10, 10, 10, 10));
     QuickRep1->setFont(QFont(QStringLiteral("Arial"), 10));

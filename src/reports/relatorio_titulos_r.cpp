@@ -4,88 +4,17 @@
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
 
-#include <QFontMetricsF>
-#include <QImage>
-
 using platform::BandType;
 using platform::ReportBand;
 using platform::ReportLabel;
-
-namespace {
-
-const QString kMascaraValor = QStringLiteral("##,##0.00");
-
-ReportLabel *Negrito(ReportLabel *label)
-{
-    label->setBold(true);
-    return label;
-}
-
-} // namespace
-
-// ------------------------------------------------------------------ shared
-
-namespace reports {
-
-CabecalhoConsulta CriaCabecalhoConsulta(platform::Report *report)
-{
-    CabecalhoConsulta c;
-    c.banda = report->addBand(BandType::PageHeader, QStringLiteral("_bndCabecalho"), 27);
-    ReportBand *b = c.banda;
-    auto *titulo = Negrito(b->addLabel(QStringLiteral("QRLabel1"), {0, 0, 130, 0},
-                                       QStringLiteral("Ravaduz Odivozozi ri Dazudovar")));
-    titulo->setPointSize(12);
-    b->addSystemData(QStringLiteral("QRSysData1"), {150, 0.5, 40, 0}, platform::ReportSystemData::Kind::PageNumber,
-                     QStringLiteral("Pag.: "), Qt::AlignRight);
-    b->addSystemData(QStringLiteral("QRSysData2"), {140, 5.5, 50, 0}, platform::ReportSystemData::Kind::DateTime, {},
-                     Qt::AlignRight);
-    c.lblTipoRelatorio = Negrito(b->addLabel(QStringLiteral("lblTipoRelatorio"), {0, 8, 130, 0},
-                                             QStringLiteral("lblTipoRelatorio")));
-    c.lblPesquisaPor = b->addLabel(QStringLiteral("lblPesquisaPor"), {0, 13.5, 130, 0},
-                                   QStringLiteral("lblPesquisaPor"));
-    c.lblPeriodo = b->addLabel(QStringLiteral("lblPeriodo"), {0, 18.5, 130, 0}, QStringLiteral("lblPeriodo"));
-    b->addRule(QStringLiteral("QRShape1"), {0, 25, 190, 25});
-    return c;
-}
-
-QString TextoPeriodo(const QDate &inicio, const QDate &fim)
-{
-    return QStringLiteral("Período de ") + DateToStr(inicio) + QStringLiteral(" á ") + DateToStr(fim);
-}
-
-QString CortaNaLargura(const QString &text, const QFont &font, qreal widthMm)
-{
-    // Measured at a fine resolution, as the report lays text out.
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(1200 / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    const QFontMetricsF metrics(font, &device);
-    const qreal largura = widthMm * 1200 / 25.4;
-    QString cortado = text;
-    while (!cortado.isEmpty() && metrics.horizontalAdvance(cortado) > largura)
-        cortado.chop(1);
-    return cortado;
-}
-
-} // namespace reports
+using reports::kMascaraValor;
+using reports::Negrito;
 
 // ------------------------------------------------------------------ base
 
 TRelatorioTitulosBase::TRelatorioTitulosBase(QObject *parent) : platform::Report(parent)
 {
-    setMargins(QMarginsF(10, 10, 10, 10));
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setFirstPageHeader(true);
-    setLastPageFooter(true);
-
-    CDS = new platform::SqlClientDataSet(this);
-    CDS->setObjectName(QStringLiteral("CDS"));
-    CDS->setAllowedChanges(platform::AllowedChanges::None);
-    setDataSet(CDS);
+    CDS = reports::PreparaConsulta(this);
 
     const reports::CabecalhoConsulta cab = reports::CriaCabecalhoConsulta(this);
     _bndCabecalho = cab.banda;
@@ -126,18 +55,46 @@ QString TRelatorioTitulosBase::Condicoes() const
     return sql;
 }
 
-void TRelatorioTitulosBase::AbreConsulta(const QString &sql)
-{
-    CDS->Close();
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(sql);
-    CDS->Open();
-}
-
 void TRelatorioTitulosBase::CortaSacado(ReportLabel *label)
 {
     label->setCaption(reports::CortaNaLargura(displayText(QStringLiteral("SACADO")), label->font(),
                                               label->geometry().width()));
+}
+
+void TRelatorioTitulosBase::MontaColunas(std::span<const Coluna> colunas)
+{
+    ColumnHeaderBand1 = addBand(BandType::ColumnHeader, QStringLiteral("ColumnHeaderBand1"), 6);
+    int n = 1;
+    for (const Coluna &c : colunas) {
+        auto *titulo = Negrito(ColumnHeaderBand1->addLabel(QStringLiteral("QRLabel%1").arg(++n), c.caixa,
+                                                           QString::fromUtf8(c.titulo), c.tituloAlinhado));
+        titulo->setPointSize(kPontosLista);
+    }
+    ColumnHeaderBand1->addRule(QStringLiteral("QRShape2"), {0, 5.5, 190, 5.5});
+
+    GroupHeaderBand1 = addBand(BandType::GroupHeader, QStringLiteral("GroupHeaderBand1"), 6);
+    GroupHeaderBand1->setGroupField(QStringLiteral("CEDENTE"));
+    Negrito(GroupHeaderBand1->addLabel(QStringLiteral("QRLabel20"), {0, 1, 0, 0}, QStringLiteral("Cedente.:")));
+    GroupHeaderBand1->addField(QStringLiteral("QRDBText1"), {20, 1, 170, 0}, QStringLiteral("CEDENTE"));
+
+    DetailBand1 = addBand(BandType::Detail, QStringLiteral("DetailBand1"), 4.5);
+    n = 1;
+    for (const Coluna &c : colunas) {
+        ++n;
+        const QLatin1String campo(c.campo);
+        // Texts that may outgrow their column are cut to it.
+        if (campo == QLatin1String("SACADO") || campo == QLatin1String("PRACA")) {
+            const bool sacado = campo == QLatin1String("SACADO");
+            auto *label = DetailBand1->addLabel(sacado ? QStringLiteral("lblSacado") : QStringLiteral("lblPraca"),
+                                                c.caixa);
+            label->setPointSize(kPontosLista);
+            (sacado ? lblSacado : lblPraca) = label;
+            continue;
+        }
+        auto *texto = DetailBand1->addField(QStringLiteral("QRDBText%1").arg(n), c.caixa, QString(campo), {},
+                                            c.campoAlinhado);
+        texto->setPointSize(kPontosLista);
+    }
 }
 
 void TRelatorioTitulosBase::_bndCabecalhoBeforePrint(ReportBand *, bool &)
@@ -166,16 +123,7 @@ T_frmRelatorioTitulosR::T_frmRelatorioTitulosR(QObject *parent) : TRelatorioTitu
     setReportTitle(QStringLiteral("Relatório de Títulos"));
 
     // Nine columns across 190 mm: the list prints in a smaller type.
-    const qreal pontos = 8;
-    ColumnHeaderBand1 = addBand(BandType::ColumnHeader, QStringLiteral("ColumnHeaderBand1"), 6);
-    struct Coluna {
-        const char *titulo;
-        const char *campo;
-        QRectF caixa;
-        Qt::Alignment titulo_alinhado;
-        Qt::Alignment campo_alinhado;
-    };
-    const Coluna colunas[] = {
+    static const Coluna colunas[] = {
         {"Dt. Entrada", "DATA_ENTRADA", {0, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
         {"N. Numero", "NOSSO_NUMERO", {17, 0.5, 14, 0}, Qt::AlignHCenter, Qt::AlignHCenter},
         {"N. Título", "NUM_TITULO", {32, 0.5, 16, 0}, Qt::AlignHCenter, Qt::AlignHCenter},
@@ -186,32 +134,7 @@ T_frmRelatorioTitulosR::T_frmRelatorioTitulosR(QObject *parent) : TRelatorioTitu
         {"Dt. Dev.", "DATA_DEVOLUCAO", {128, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
         {"Sacado", "SACADO", {145, 0.5, 45, 0}, Qt::AlignLeft, Qt::AlignLeft},
     };
-    int n = 1;
-    for (const Coluna &c : colunas) {
-        auto *titulo = Negrito(ColumnHeaderBand1->addLabel(QStringLiteral("QRLabel%1").arg(++n), c.caixa,
-                                                           QString::fromUtf8(c.titulo), c.titulo_alinhado));
-        titulo->setPointSize(pontos);
-    }
-    ColumnHeaderBand1->addRule(QStringLiteral("QRShape2"), {0, 5.5, 190, 5.5});
-
-    GroupHeaderBand1 = addBand(BandType::GroupHeader, QStringLiteral("GroupHeaderBand1"), 6);
-    GroupHeaderBand1->setGroupField(QStringLiteral("CEDENTE"));
-    Negrito(GroupHeaderBand1->addLabel(QStringLiteral("QRLabel20"), {0, 1, 0, 0}, QStringLiteral("Cedente.:")));
-    GroupHeaderBand1->addField(QStringLiteral("QRDBText1"), {20, 1, 170, 0}, QStringLiteral("CEDENTE"));
-
-    DetailBand1 = addBand(BandType::Detail, QStringLiteral("DetailBand1"), 4.5);
-    n = 1;
-    for (const Coluna &c : colunas) {
-        ++n;
-        if (QLatin1String(c.campo) == QLatin1String("SACADO")) {
-            lblSacado = DetailBand1->addLabel(QStringLiteral("lblSacado"), c.caixa);
-            lblSacado->setPointSize(pontos);
-            continue;
-        }
-        auto *campo = DetailBand1->addField(QStringLiteral("QRDBText%1").arg(n), c.caixa,
-                                            QString::fromLatin1(c.campo), {}, c.campo_alinhado);
-        campo->setPointSize(pontos);
-    }
+    MontaColunas(colunas);
     DetailBand1->setBeforePrint([this](ReportBand *, bool &) { CortaSacado(lblSacado); });
 
     GroupFooterBand1 = addBand(BandType::GroupFooter, QStringLiteral("GroupFooterBand1"), 8);
@@ -230,8 +153,8 @@ T_frmRelatorioTitulosR::T_frmRelatorioTitulosR(QObject *parent) : TRelatorioTitu
     }
     // The two sums stand under columns only 21 mm apart: in the list's type
     // a total in the millions keeps clear of its neighbour.
-    QRExpr2->setPointSize(pontos);
-    QRExpr3->setPointSize(pontos);
+    QRExpr2->setPointSize(kPontosLista);
+    QRExpr3->setPointSize(kPontosLista);
 }
 
 QString T_frmRelatorioTitulosR::TextoSQL() const
@@ -254,7 +177,7 @@ void T_frmRelatorioTitulosR::MontarSQL()
 {
     // No index: the rows keep the statement's order.
     CDS->setIndexFieldNames(QString());
-    AbreConsulta(TextoSQL());
+    AbreSQL(CDS, TextoSQL());
     for (const char *campo : {"VALOR_TITULO", "SALDO"})
         CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(kMascaraValor);
     CDS->applyFieldSettings();

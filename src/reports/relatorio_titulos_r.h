@@ -13,36 +13,15 @@
 // runs MontarSQL (which builds the query and opens CDS), previews it and
 // frees it. Values typed by the user reach the query only as quoted literals.
 
-#include "platform/report/report.h"
+#include "reports/relatorio_comum.h"
 
 #include <QDate>
+#include <QRectF>
 #include <QString>
 
-namespace platform {
-class SqlClientDataSet;
-} // namespace platform
+#include <span>
 
-namespace reports {
-
-// The page header the three reports of the selection share: the caption,
-// "Pag.:" with the page number, the date and time of printing and the three
-// labels filled in its hook.
-struct CabecalhoConsulta {
-    platform::ReportBand *banda = nullptr;
-    platform::ReportLabel *lblPesquisaPor = nullptr;
-    platform::ReportLabel *lblTipoRelatorio = nullptr;
-    platform::ReportLabel *lblPeriodo = nullptr;
-};
-CabecalhoConsulta CriaCabecalhoConsulta(platform::Report *report);
-// "Período de 01/03/2013 á 31/03/2013".
-QString TextoPeriodo(const QDate &inicio, const QDate &fim);
-// The text cut to what fits in the width (mm) in the font, as a field
-// clipped to its box prints it.
-QString CortaNaLargura(const QString &text, const QFont &font, qreal widthMm);
-
-} // namespace reports
-
-// What both title reports share: inputs, conditions, header.
+// What both title reports share: inputs, conditions, header and the list.
 class TRelatorioTitulosBase : public platform::Report {
     Q_OBJECT
 public:
@@ -71,14 +50,34 @@ public:
     platform::ReportLabel *lblTipoRelatorio = nullptr;
     platform::ReportLabel *lblPeriodo = nullptr;
 
+    platform::ReportBand *ColumnHeaderBand1 = nullptr;
+    platform::ReportBand *GroupHeaderBand1 = nullptr; // on CEDENTE
+    platform::ReportBand *DetailBand1 = nullptr;
+    platform::ReportLabel *lblSacado = nullptr;
+    platform::ReportLabel *lblPraca = nullptr; // second layout only
+
 protected:
     explicit TRelatorioTitulosBase(QObject *parent);
     // The conditions of the inputs, in the order the statement takes them.
     QString Condicoes() const;
-    // Closes CDS, binds it to Conexao, sets the text and opens it.
-    void AbreConsulta(const QString &sql);
     // The debtor's name, cut to its column, from the current row.
     void CortaSacado(platform::ReportLabel *label);
+
+    // The list's type size: nine columns across 190 mm.
+    static constexpr qreal kPontosLista = 8;
+    // One column of the list: its heading and the field printed under it.
+    struct Coluna {
+        const char *titulo;
+        const char *campo;
+        QRectF caixa;
+        Qt::Alignment tituloAlinhado;
+        Qt::Alignment campoAlinhado;
+    };
+    // Builds ColumnHeaderBand1 with the headings, GroupHeaderBand1 on
+    // CEDENTE and DetailBand1 with the fields, all in the list's smaller
+    // type. SACADO and PRACA print through lblSacado and lblPraca, so that
+    // the detail hook can cut them to their column.
+    void MontaColunas(std::span<const Coluna> colunas);
 };
 
 class T_frmRelatorioTitulosR : public TRelatorioTitulosBase {
@@ -89,11 +88,7 @@ public:
     void MontarSQL() override;
     QString TextoSQL() const override;
 
-    platform::ReportBand *ColumnHeaderBand1 = nullptr;
-    platform::ReportBand *GroupHeaderBand1 = nullptr; // on CEDENTE
-    platform::ReportBand *DetailBand1 = nullptr;
     platform::ReportBand *GroupFooterBand1 = nullptr;
-    platform::ReportLabel *lblSacado = nullptr;
     platform::ReportAggregate *QRExpr1 = nullptr; // count
     platform::ReportAggregate *QRExpr2 = nullptr; // SUM(VALOR_TITULO)
     platform::ReportAggregate *QRExpr3 = nullptr; // SUM(SALDO)

@@ -1,5 +1,6 @@
 #include "reports/relatorio_titulos_r2.h"
 
+#include "core/utils.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
 
@@ -7,22 +8,9 @@ using platform::BandType;
 using platform::ReportBand;
 using platform::ReportLabel;
 
-namespace {
-
-const QString kMascaraValor = QStringLiteral("##,##0.00");
-
-ReportLabel *Negrito(ReportLabel *label)
-{
-    label->setBold(true);
-    return label;
-}
-
-QString Numero(double valor)
-{
-    return FloatToStrF(valor, TFloatFormat::ffNumber, 18, 2);
-}
-
-} // namespace
+using reports::kMascaraValor;
+using reports::Negrito;
+using reports::Numero;
 
 T_frmRelatorioTitulosR2::T_frmRelatorioTitulosR2(QObject *parent) : TRelatorioTitulosBase(parent)
 {
@@ -30,15 +18,7 @@ T_frmRelatorioTitulosR2::T_frmRelatorioTitulosR2(QObject *parent) : TRelatorioTi
     setReportTitle(QStringLiteral("Relatório de Títulos"));
 
     // Nine columns across 190 mm: the list prints in a smaller type.
-    const qreal pontos = 8;
-    struct Coluna {
-        const char *titulo;
-        const char *campo;
-        QRectF caixa;
-        Qt::Alignment tituloAlinhado;
-        Qt::Alignment campoAlinhado;
-    };
-    const Coluna colunas[] = {
+    static const Coluna colunas[] = {
         {"Dt. Entrada", "DATA_ENTRADA", {0, 0.5, 16, 0}, Qt::AlignLeft, Qt::AlignLeft},
         {"N. Numero", "NOSSO_NUMERO", {17, 0.5, 14, 0}, Qt::AlignHCenter, Qt::AlignHCenter},
         {"N. Título", "NUM_TITULO", {32, 0.5, 16, 0}, Qt::AlignHCenter, Qt::AlignHCenter},
@@ -49,38 +29,7 @@ T_frmRelatorioTitulosR2::T_frmRelatorioTitulosR2(QObject *parent) : TRelatorioTi
         {"CPF/CNPJ", "CGC_CPF", {124, 0.5, 24, 0}, Qt::AlignRight, Qt::AlignLeft},
         {"Sacado", "SACADO", {150, 0.5, 40, 0}, Qt::AlignLeft, Qt::AlignLeft},
     };
-    ColumnHeaderBand1 = addBand(BandType::ColumnHeader, QStringLiteral("ColumnHeaderBand1"), 6);
-    int n = 1;
-    for (const Coluna &c : colunas) {
-        auto *titulo = Negrito(ColumnHeaderBand1->addLabel(QStringLiteral("QRLabel%1").arg(++n), c.caixa,
-                                                           QString::fromUtf8(c.titulo), c.tituloAlinhado));
-        titulo->setPointSize(pontos);
-    }
-    ColumnHeaderBand1->addRule(QStringLiteral("QRShape2"), {0, 5.5, 190, 5.5});
-
-    GroupHeaderBand1 = addBand(BandType::GroupHeader, QStringLiteral("GroupHeaderBand1"), 6);
-    GroupHeaderBand1->setGroupField(QStringLiteral("CEDENTE"));
-    Negrito(GroupHeaderBand1->addLabel(QStringLiteral("QRLabel20"), {0, 1, 0, 0}, QStringLiteral("Cedente.:")));
-    GroupHeaderBand1->addField(QStringLiteral("QRDBText1"), {20, 1, 170, 0}, QStringLiteral("CEDENTE"));
-
-    DetailBand1 = addBand(BandType::Detail, QStringLiteral("DetailBand1"), 4.5);
-    n = 1;
-    for (const Coluna &c : colunas) {
-        ++n;
-        const QLatin1String campo(c.campo);
-        // Texts that may outgrow their column are cut to it.
-        if (campo == QLatin1String("SACADO") || campo == QLatin1String("PRACA")) {
-            auto *label = DetailBand1->addLabel(campo == QLatin1String("SACADO") ? QStringLiteral("lblSacado")
-                                                                                 : QStringLiteral("lblPraca"),
-                                                c.caixa);
-            label->setPointSize(pontos);
-            (campo == QLatin1String("SACADO") ? lblSacado : lblPraca) = label;
-            continue;
-        }
-        auto *texto = DetailBand1->addField(QStringLiteral("QRDBText%1").arg(n), c.caixa, QString(campo), {},
-                                            c.campoAlinhado);
-        texto->setPointSize(pontos);
-    }
+    MontaColunas(colunas);
     DetailBand1->setBeforePrint([this](ReportBand *band, bool &print) { DetailBand1BeforePrint(band, print); });
 
     GroupFooterBand1 = addBand(BandType::GroupFooter, QStringLiteral("GroupFooterBand1"), 8);
@@ -148,7 +97,7 @@ QString T_frmRelatorioTitulosR2::TextoSQL() const
 void T_frmRelatorioTitulosR2::MontarSQL()
 {
     CDS->setIndexFieldNames(QString());
-    AbreConsulta(TextoSQL());
+    AbreSQL(CDS, TextoSQL());
     CDS->setIndexFieldNames(Ordem != 0 ? QStringLiteral("CEDENTE;NOSSO_NUMERO")
                                        : QStringLiteral("CEDENTE;DATA_VENCIMENTO"));
     for (const char *campo : {"VALOR_TITULO", "SALDO"})

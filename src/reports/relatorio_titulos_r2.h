@@ -23,13 +23,8 @@ public:
     double TotalGeral = 0;
     int QtGeral = 0;
 
-    platform::ReportBand *ColumnHeaderBand1 = nullptr;
-    platform::ReportBand *GroupHeaderBand1 = nullptr; // on CEDENTE
-    platform::ReportBand *DetailBand1 = nullptr;
     platform::ReportBand *GroupFooterBand1 = nullptr;
     platform::ReportBand *SummaryBand1 = nullptr;
-    platform::ReportLabel *lblSacado = nullptr;
-    platform::ReportLabel *lblPraca = nullptr;
     platform::ReportAggregate *QRExpr1 = nullptr; // count
     platform::ReportAggregate *QRExpr2 = nullptr; // SUM(VALOR_TITULO)
     platform::ReportLabel *lblQtGeral = nullptr;

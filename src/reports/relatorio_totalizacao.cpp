@@ -3,37 +3,20 @@
 #include "core/utils.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
-#include "reports/relatorio_titulos_r.h"
+#include "reports/relatorio_comum.h"
 
 using platform::BandType;
 using platform::ReportBand;
 using platform::ReportLabel;
 
-namespace {
-
-const QString kMascaraValor = QStringLiteral("##,##0.00");
-
-ReportLabel *Negrito(ReportLabel *label)
-{
-    label->setBold(true);
-    return label;
-}
-
-} // namespace
+using reports::kMascaraValor;
+using reports::Negrito;
 
 T_frmRelatorioTotalizacao::T_frmRelatorioTotalizacao(QObject *parent) : platform::Report(parent)
 {
     setObjectName(QStringLiteral("frmRelatorioTotalizacao"));
     setReportTitle(QStringLiteral("Relatório de Totalizacao"));
-    setMargins(QMarginsF(10, 10, 10, 10));
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setFirstPageHeader(true);
-    setLastPageFooter(true);
-
-    CDS = new platform::SqlClientDataSet(this);
-    CDS->setObjectName(QStringLiteral("CDS"));
-    CDS->setAllowedChanges(platform::AllowedChanges::None);
-    setDataSet(CDS);
+    CDS = reports::PreparaConsulta(this);
 
     const reports::CabecalhoConsulta cab = reports::CriaCabecalhoConsulta(this);
     _bndCabecalho = cab.banda;
@@ -92,11 +75,8 @@ QString T_frmRelatorioTotalizacao::TextoSQL() const
 
 void T_frmRelatorioTotalizacao::MontarSQL()
 {
-    CDS->Close();
     CDS->setIndexFieldNames(QString());
-    CDS->setConnection(Conexao());
-    CDS->setCommandText(TextoSQL());
-    CDS->Open();
+    AbreSQL(CDS, TextoSQL());
     CDS->setIndexFieldNames(QStringLiteral("DATA_VENCIMENTO"));
     CDS->fieldSetting(QStringLiteral("CHEQUE")).setDisplayFormat(kMascaraValor);
     CDS->applyFieldSettings();
@@ -114,5 +94,5 @@ void T_frmRelatorioTotalizacao::DetailBand1BeforePrint(ReportBand *, bool &)
 {
     // A day without cheques leaves the total as it was.
     Acumulado += value(QStringLiteral("CHEQUE")).toDouble();
-    lblAcumulado->setCaption(FloatToStrF(Acumulado, TFloatFormat::ffNumber, 18, 2));
+    lblAcumulado->setCaption(reports::Numero(Acumulado));
 }
