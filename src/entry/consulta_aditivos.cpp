@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,11 +41,29 @@ TfrmConsultaAditivos::TfrmConsultaAditivos(QWidget *parent) : platform::Form(par
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DataSource1 = new platform::DataGridModel(ClientDataSet1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DataSource1->setColumns({{QStringLiteral("NO_ADITIVO"), QStringLiteral("ADITIVO"), 60},
-                             {QStringLiteral("NOME"), QString(), 220},
-                             {QStringLiteral("DATA_ENTRADA"), QStringLiteral("DATA"), 75},
-                             {QStringLiteral("VALOR"), QString(), 90},
-                             {QStringLiteral("TITULOS"), QString(), 60}});
+    // Columns as wide as their titles or the widest text they show, and the
+    // grid as wide as all of them.
+    const QFontMetrics texto = DBGrid1->fontMetrics();
+    const QFontMetrics titulo = DBGrid1->horizontalHeader()->fontMetrics();
+    const auto largura = [&](const QString &cabecalho, const QString &amostra) {
+        return qMax(titulo.horizontalAdvance(cabecalho), texto.horizontalAdvance(amostra)) + 14;
+    };
+    DataSource1->setColumns(
+        {{QStringLiteral("NO_ADITIVO"), QStringLiteral("ADITIVO"), largura(QStringLiteral("ADITIVO"), QStringLiteral("99999"))},
+         // Assignors' names run to 40 characters.
+         {QStringLiteral("NOME"), QString(),
+          largura(QStringLiteral("NOME"), QStringLiteral("COMERCIAL DE ALIMENTOS BOA VISTA LTDA ME"))},
+         {QStringLiteral("DATA_ENTRADA"), QStringLiteral("DATA"), largura(QStringLiteral("DATA"), QStringLiteral("00/00/0000"))},
+         {QStringLiteral("VALOR"), QString(), largura(QStringLiteral("VALOR"), QStringLiteral("99.999.999,99"))},
+         {QStringLiteral("TITULOS"), QString(), largura(QStringLiteral("TITULOS"), QStringLiteral("9999"))}});
+    int larguraColunas = 0;
+    for (const platform::GridColumn &c : DataSource1->columns())
+        larguraColunas += c.width;
+    DBGrid1->setMinimumWidth(larguraColunas + texto.horizontalAdvance(QStringLiteral("999")) + 12
+                             + 2 * DBGrid1->frameWidth() + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                             + 4);
+    DBGrid1->setMinimumHeight(12 * 20);
+    DBGrid1->setWordWrap(false);
     DataSource1->setReadOnly(true);
     platform::DataGridBinder::bind(DBGrid1, DataSource1);
     layout->addWidget(DBGrid1, 1);
@@ -67,7 +86,6 @@ TfrmConsultaAditivos::TfrmConsultaAditivos(QWidget *parent) : platform::Form(par
     // A double click on a line takes it.
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { SetModalResult(mrOk); });
 
-    resize(580, 320);
 }
 
 TfrmConsultaAditivos::~TfrmConsultaAditivos() = default;

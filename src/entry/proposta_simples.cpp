@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -275,6 +276,8 @@ void TfPropostaSimples::criaControles()
     EdtValor = criaCalcEdit(QStringLiteral("EdtValor"), QStringLiteral(",0.00##"), 2, gbTitulos); // money: cents only
     edt_cpf_cnpj = new TMaskEdit(gbTitulos);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
+    // A masked CNPJ shows whole.
+    edt_cpf_cnpj->setMinimumWidth(edt_cpf_cnpj->fontMetrics().horizontalAdvance(QStringLiteral("99.999.999/9999-99")) + 16);
     edt_NomeSacado = criaEdit(QStringLiteral("edt_NomeSacado"), 40, gbTitulos); // SACADOS.NOME
     edt_NomeSacado->setValidator(new Maiusculas(edt_NomeSacado));
     edt_NomeSacado->setMinimumWidth(260);
@@ -380,21 +383,44 @@ void TfPropostaSimples::criaControles()
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DS = new platform::DataGridModel(&CDS, this);
     DS->setObjectName(QStringLiteral("DS"));
-    DS->setColumns({{QStringLiteral("Dt_Entrada"), QStringLiteral("Entrada"), 75},
-                    {QStringLiteral("Dt_Vencimento"), QStringLiteral("Vencimento"), 75},
-                    {QStringLiteral("Valor"), QString(), 80},
-                    {QStringLiteral("Liquido"), QString(), 80},
-                    {QStringLiteral("Fator"), QString(), 50},
-                    {QStringLiteral("Float"), QString(), 40},
-                    {QStringLiteral("Cpf_cnpj"), QStringLiteral("Cpf.Cnpj"), 120},
-                    {QStringLiteral("Nome"), QString(), 200},
-                    {QStringLiteral("Banco"), QString(), 45},
-                    {QStringLiteral("Agencia"), QString(), 55},
-                    {QStringLiteral("Conta"), QString(), 75},
-                    {QStringLiteral("Titulo"), QString(), 75},
-                    {QStringLiteral("Tipo"), QString(), 35},
-                    {QStringLiteral("Dias"), QString(), 40},
-                    {QStringLiteral("Comp"), QString(), 40}});
+    // Each column as wide as its title or the widest text it shows, in the
+    // grid's own font, and the grid as wide as all of them: no column is cut
+    // and the list needs no sideways scrolling.
+    const QFontMetrics texto = DBGrid1->fontMetrics();
+    const QFontMetrics titulo = DBGrid1->horizontalHeader()->fontMetrics();
+    const auto largura = [&](const QString &cabecalho, const QString &amostra) {
+        return qMax(titulo.horizontalAdvance(cabecalho), texto.horizontalAdvance(amostra)) + 10;
+    };
+    const QString data = QStringLiteral("00/00/0000");
+    const QString valor = QStringLiteral("9.999.999,99");
+    DS->setColumns({{QStringLiteral("Dt_Entrada"), QStringLiteral("Entrada"), largura(QStringLiteral("Entrada"), data)},
+                    {QStringLiteral("Dt_Vencimento"), QStringLiteral("Vencimento"),
+                     largura(QStringLiteral("Vencimento"), data)},
+                    {QStringLiteral("Valor"), QString(), largura(QStringLiteral("Valor"), valor)},
+                    {QStringLiteral("Liquido"), QString(), largura(QStringLiteral("Liquido"), valor)},
+                    {QStringLiteral("Fator"), QString(), largura(QStringLiteral("Tacob"), QStringLiteral("99,9999"))},
+                    {QStringLiteral("Float"), QString(), largura(QStringLiteral("Float"), QStringLiteral("999"))},
+                    {QStringLiteral("Cpf_cnpj"), QStringLiteral("Cpf.Cnpj"),
+                     largura(QStringLiteral("Cpf.Cnpj"), QStringLiteral("99.999.999/9999-99"))},
+                    // Debtors' names run to 40 characters; most are shorter.
+                    {QStringLiteral("Nome"), QString(),
+                     largura(QStringLiteral("Nome"), QStringLiteral("MERCADO CENTRAL DO NORTE LTDA"))},
+                    {QStringLiteral("Banco"), QString(), largura(QStringLiteral("Banco"), QStringLiteral("999"))},
+                    {QStringLiteral("Agencia"), QString(), largura(QStringLiteral("Agencia"), QStringLiteral("9999"))},
+                    {QStringLiteral("Conta"), QString(), largura(QStringLiteral("Conta"), QStringLiteral("9999999999"))},
+                    {QStringLiteral("Titulo"), QString(), largura(QStringLiteral("Titulo"), QStringLiteral("9999999999"))},
+                    {QStringLiteral("Tipo"), QString(), largura(QStringLiteral("Tipo"), QStringLiteral("D"))},
+                    {QStringLiteral("Dias"), QString(), largura(QStringLiteral("Dias"), QStringLiteral("9999"))},
+                    {QStringLiteral("Comp"), QString(), largura(QStringLiteral("Comp"), QStringLiteral("999"))}});
+    int larguraColunas = 0;
+    for (const platform::GridColumn &c : DS->columns())
+        larguraColunas += c.width;
+    // Room for the row indicator (up to three digits), the frame and the
+    // vertical scroll bar once the list is longer than the grid.
+    const int indicador = texto.horizontalAdvance(QStringLiteral("999")) + 12;
+    DBGrid1->setMinimumWidth(larguraColunas + indicador + 2 * DBGrid1->frameWidth()
+                             + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    DBGrid1->setWordWrap(false);
     // Titles change only through the window's own commands, which keep each
     // row's term and net value in step with its value, dates and factor.
     DS->setReadOnly(true);

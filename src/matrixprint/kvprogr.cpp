@@ -58,9 +58,15 @@ TDFMProgr::TDFMProgr(TKolvane *owner, const QString &caption, const QString &nom
         setPalette(pal);
         setAutoFillBackground(true);
     }
-    NOMEREL = new QLabel(nome, this);
+    NOMEREL = new QLabel(this);
     NOMEREL->setObjectName(QStringLiteral("NOMEREL"));
     NOMEREL->setGeometry(15, 10, 300, 18);
+    // A long title or path is shortened in the middle, so that both its
+    // start and the file name at its end stay readable; the whole name is in
+    // the tip.
+    NOMEREL->setText(NOMEREL->fontMetrics().elidedText(nome, Qt::ElideMiddle, NOMEREL->width()));
+    if (NOMEREL->text() != nome)
+        NOMEREL->setToolTip(nome);
     Progresso = new QProgressBar(this);
     Progresso->setObjectName(QStringLiteral("Progresso"));
     Progresso->setGeometry(15, 30, 300, 18);

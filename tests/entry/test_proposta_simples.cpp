@@ -64,6 +64,7 @@ class TestPropostaSimples : public QObject {
 
 private slots:
     void compraDigitadaComoOOperadorFaz();
+    void listaMostraTodasAsColunasInteiras();
     void documentoMascaradoPelosDigitos_data();
     void documentoMascaradoPelosDigitos();
     void cpfMascaradoDeixadoDeNovoNaoAvisa();
@@ -710,6 +711,29 @@ void TestPropostaSimples::modoCobrancaRenomeia()
     QCOMPARE(w->ExLabel4->Caption(), QStringLiteral("Valor Final.:"));
     QCOMPARE(w->DS->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Tacob"));
     QVERIFY(w->BitBtn4->isHidden());
+}
+
+// Every column is in view without scrolling, and the widest texts of the
+// short columns (dates, money, documents, codes) show whole.
+void TestPropostaSimples::listaMostraTodasAsColunasInteiras()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(60), 9999999.99, "99.999.999/9999-99", "D", "9999999999", 3.5, 999, 999);
+    QCoreApplication::sendPostedEvents();
+    QTableView *grade = w->DBGrid1;
+    int total = 0;
+    for (int c = 0; c < w->DS->columnCount(); ++c)
+        total += grade->columnWidth(c);
+    QVERIFY2(total <= grade->viewport()->width(), qPrintable(QString("%1 > %2").arg(total).arg(grade->viewport()->width())));
+    for (int c = 0; c < w->DS->columnCount(); ++c) {
+        if (w->DS->columns().at(c).fieldName == QLatin1String("Nome"))
+            continue;
+        const QString texto = w->DS->data(w->DS->index(0, c)).toString();
+        QVERIFY2(grade->fontMetrics().horizontalAdvance(texto) + 6 <= grade->columnWidth(c), qPrintable(texto));
+    }
+    QVERIFY(w->edt_cpf_cnpj->fontMetrics().horizontalAdvance("99.999.999/9999-99") < w->edt_cpf_cnpj->width());
 }
 
 QTEST_MAIN(TestPropostaSimples)

@@ -48,6 +48,7 @@ private slots:
     void setupCanceladoDescartaRelatorio();
 
     void progressoAnima();
+    void progressoNomeLongo();
     void tamanhoDaFigura_data();
     void tamanhoDaFigura();
     void desenhoDeBoxETexto();
@@ -346,6 +347,17 @@ void TestJanelas::progressoAnima()
     p.Avanca();
     QCOMPARE(p.Progresso->value(), 1);
     QCOMPARE(p.Progresso->maximum(), 3);
+}
+
+void TestJanelas::progressoNomeLongo()
+{
+    const QString nome = "/tmp/relatorios/" + QString(60, QChar('x')) + "/titulos em aberto.kvr";
+    TDFMProgr p(nullptr, "Gravando", nome);
+    const QString mostrado = p.NOMEREL->text();
+    QVERIFY(p.NOMEREL->fontMetrics().horizontalAdvance(mostrado) <= p.NOMEREL->width());
+    QVERIFY(mostrado.startsWith("/tmp/"));
+    QVERIFY(mostrado.endsWith("aberto.kvr"));
+    QCOMPARE(p.NOMEREL->toolTip(), nome);
 }
 
 void TestJanelas::tamanhoDaFigura_data()
