@@ -717,7 +717,14 @@ ReportEngine::Layout ReportEngine::layout(ReportBand *band)
                     item.rect.setHeight(std::max(item.rect.height(), item.lines.size() * item.lineHeight));
                 }
             } else {
-                item.lines = QStringList{text};
+                QString line = text;
+                // A data field of fixed width is cut at its edge, as on the
+                // printed form: a long name never runs over the next column.
+                if (qobject_cast<ReportFieldText *>(element) && item.rect.width() > 0) {
+                    while (!line.isEmpty() && TextWidthMm(item.font, line) > item.rect.width() + Epsilon)
+                        line.chop(1);
+                }
+                item.lines = QStringList{line};
                 if (item.rect.height() <= 0)
                     item.rect.setHeight(item.lineHeight);
             }

@@ -60,6 +60,7 @@ class TestEngine : public QObject {
 private slots:
     void pageFrameRepeatsOnEveryPage();
     void groupBreakPrintsFooterAndResetsSums();
+    void fixedWidthFieldIsCutAtItsEdge();
     void summaryPrintsOnEmptyDataSet();
     void emptyDataSetWithoutPrintIfEmptyHasNoPages();
     void stretchingMemoGrowsItsBand();
@@ -126,6 +127,24 @@ void TestEngine::pageFrameRepeatsOnEveryPage()
     QVERIFY(other.pages.at(1).text("lblCabecalho"));
     QVERIFY(other.pages.first().text("lblRodape"));
     QVERIFY(!other.pages.last().text("lblRodape"));
+}
+
+void TestEngine::fixedWidthFieldIsCutAtItsEdge()
+{
+    Report report;
+    ReportBand *detail = report.addBand(BandType::Detail, "DetailBand1", 5);
+    detail->addField("txtSacado", {0, 0, 20, 0}, "SACADO");
+    detail->addField("txtDias", {21, 0, 10, 0}, "DIAS");
+    detail->addField("txtLivre", {40, 0, 0, 0}, "SACADO"); // no width: as long as its text
+    const QString nome = "DISTRIBUIDORA DE BEBIDAS LITORAL SUL LTDA";
+    MemoryReportSource source({{{"SACADO", nome}, {"DIAS", 45}}});
+    report.setSource(&source);
+    const ReportDocument doc = report.render();
+    const ReportTextItem cut = *doc.pages.first().text("txtSacado");
+    QVERIFY(nome.startsWith(cut.text()) && cut.text().size() < nome.size() && !cut.text().isEmpty());
+    QVERIFY(cut.rect.right() <= 20 + 10 + 0.01); // inside its column (left margin 10 mm)
+    QCOMPARE(doc.pages.first().text("txtDias")->text(), QString("45"));
+    QCOMPARE(doc.pages.first().text("txtLivre")->text(), nome);
 }
 
 void TestEngine::groupBreakPrintsFooterAndResetsSums()
