@@ -1,5 +1,7 @@
 #include "entry/entrada_simples.h"
 
+#include "core/documento.h"
+
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
 #include "controls/ex_db_lookup.h"
@@ -42,8 +44,6 @@ using platform::FieldType;
 
 namespace {
 
-const QString MascaraCpf = QStringLiteral("999.999.999-99;1;_");
-const QString MascaraCnpj = QStringLiteral("99.999.999/9999-99;1;_");
 // What the masked edit's text reads when a CPF or CNPJ mask holds nothing.
 const QString CpfVazio = QStringLiteral("   .   .   -  ");
 const QString CnpjVazio = QStringLiteral("  .   .   /    -  ");

@@ -1,5 +1,7 @@
 #include "entry/proposta_simples.h"
 
+#include "core/documento.h"
+
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
 #include "controls/ex_label.h"
@@ -52,8 +54,6 @@ using platform::FieldType;
 namespace {
 
 const QString CaptionCedente = QStringLiteral("Clique aqui ou pressione F2 para selecionar o cedente");
-const QString MascaraCpf = QStringLiteral("999.999.999-99;1;_");
-const QString MascaraCnpj = QStringLiteral("99.999.999/9999-99;1;_");
 const QColor CorSomenteLeitura(0xC0, 0xC0, 0xC0);
 const QColor CorEditavel(0xFF, 0xFF, 0xFF);
 
@@ -653,29 +653,7 @@ void TfPropostaSimples::edt_cpf_cnpjExit()
 
 bool TfPropostaSimples::VerificaDocumento()
 {
-    // The kind of document is told by its digits, so that a text shown with
-    // its mask ("123.456.789-09") is still a CPF.
-    const QString digitos = SoNumeros(edt_cpf_cnpj->Text());
-    QString mascara, mensagem;
-    bool (*valida)(const QString &) = nullptr;
-    if (digitos.size() == 11) {
-        mascara = MascaraCpf;
-        mensagem = QStringLiteral("CPF Inválido!");
-        valida = &ValidaCPF;
-    } else if (digitos.size() == 14) {
-        mascara = MascaraCnpj;
-        mensagem = QStringLiteral("CNPJ Inválido!");
-        valida = &ValidaCNPJ;
-    } else {
-        return true;
-    }
-    edt_cpf_cnpj->SetEditMask(mascara);
-    edt_cpf_cnpj->SetText(digitos);
-    if (valida(SoNumeros(edt_cpf_cnpj->Text())))
-        return true;
-    ShowMessage(mensagem);
-    edt_cpf_cnpj->setFocus();
-    return false;
+    return MascaraEValidaDocumento(edt_cpf_cnpj);
 }
 
 void TfPropostaSimples::nomeSacadoSomenteLeitura(bool readOnly)

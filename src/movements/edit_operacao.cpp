@@ -1,5 +1,7 @@
 #include "movements/edit_operacao.h"
 
+#include "core/documento.h"
+
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
 #include "core/calculos.h"
@@ -31,8 +33,6 @@
 
 namespace {
 
-const QString MascaraCpf = QStringLiteral("999.999.999-99;1;_");
-const QString MascaraCnpj = QStringLiteral("99.999.999/9999-99;1;_");
 
 // Whole days as the framework rounds them (halves to even).
 int Arredonda(double value)
@@ -338,26 +338,7 @@ void T_frmEditOperacao::edt_cpf_cnpjEnter()
 
 void T_frmEditOperacao::VerificaDocumento()
 {
-    const QString digitos = SoNumeros(edt_cpf_cnpj->Text());
-    QString mascara, mensagem;
-    bool (*valida)(const QString &) = nullptr;
-    if (digitos.size() == 11) {
-        mascara = MascaraCpf;
-        mensagem = QStringLiteral("CPF Inválido!");
-        valida = &ValidaCPF;
-    } else if (digitos.size() == 14) {
-        mascara = MascaraCnpj;
-        mensagem = QStringLiteral("CNPJ Inválido!");
-        valida = &ValidaCNPJ;
-    } else {
-        return;
-    }
-    edt_cpf_cnpj->SetEditMask(mascara);
-    edt_cpf_cnpj->SetText(digitos);
-    if (valida(digitos))
-        return;
-    ShowMessage(mensagem);
-    edt_cpf_cnpj->setFocus(Qt::OtherFocusReason);
+    MascaraEValidaDocumento(edt_cpf_cnpj);
 }
 
 bool T_frmEditOperacao::ValidarCampos()
