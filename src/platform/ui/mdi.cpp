@@ -40,7 +40,9 @@ void ShowChildWindow(Form *form)
         form->setSystemButtons(form->systemButtons()); // the new frame's buttons
         sub->adjustSize();
         if (sized) {
-            const QSize frame = sub->sizeHint() - form->sizeHint();
+            // The frame's own share: the window laid out as it is now,
+            // less the form inside it.
+            const QSize frame = sub->size() - form->size();
             sub->resize(wanted.expandedTo(form->minimumSizeHint()).boundedTo(form->maximumSize()) + frame);
         }
         sub->show();
