@@ -104,11 +104,8 @@ void TfrmConsultaAditivos::FormShow()
 {
     platform::Form::FormShow();
     platform::Guarded([this] {
-        ClientDataSet1->Close();
-        ClientDataSet1->setConnection(Conexao());
-        ClientDataSet1->setCommandText(MontaSQL());
         Label1->setText(NomeFiltro);
-        ClientDataSet1->Open();
+        AbreSQL(ClientDataSet1, MontaSQL());
         DBGrid1->setFocus(Qt::OtherFocusReason);
     });
 }

@@ -306,11 +306,7 @@ void TfPropostaTitulos::DefineChaveLookup(QComboBox *combo, const QVariant &key)
 void TfPropostaTitulos::abreLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &sql,
                                    const QString &campoLista, const QString &campoChave)
 {
-    if (cds.Active())
-        cds.Close();
-    cds.setConnection(Conexao());
-    cds.setCommandText(sql);
-    cds.Open();
+    AbreSQL(&cds, sql);
 
     // The choice stays while the register still holds it.
     const QVariant escolhida = ChaveLookup(combo);
