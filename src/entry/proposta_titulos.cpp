@@ -7,6 +7,7 @@
 #include "core/utils.h"
 #include "entry/calcula_totais.h"
 #include "entry/controles.h"
+#include "entry/insercao_movimento.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
 #include "platform/text/error.h"
@@ -55,27 +56,6 @@ QComboBox *criaLookup(const QString &name, QWidget *parent)
     combo->setMinimumWidth(220);
     combo->setCurrentIndex(-1);
     return combo;
-}
-
-// The INSERT of one title: the 19 columns of the simple entry, each value
-// already a quoted literal.
-QString TextoInsercao(const QStringList &valores)
-{
-    static const char *const colunas[] = {
-        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
-        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
-        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
-        "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
-        "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
-    QString sql = QStringLiteral(" INSERT INTO MOVIMENTO_GERAL ( ");
-    for (const char *coluna : colunas)
-        sql += QLatin1String(coluna);
-    sql += QStringLiteral("  )                    ") + QStringLiteral("  VALUES               ")
-           + QStringLiteral("  (                    ");
-    for (int i = 0; i < valores.size(); ++i)
-        sql += valores[i] + (i + 1 < valores.size() ? QStringLiteral(", ") : QStringLiteral(" "));
-    sql += QStringLiteral("  )                    ");
-    return sql;
 }
 
 } // namespace
@@ -610,7 +590,7 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
                                   QuotedStr(QStringLiteral("A")),
                                   QuotedStr(IntToStr(campo("Cod_Praca")->AsInteger())),
                                   QuotedStr(QStringLiteral("N"))};
-        ExecutaSQL(TextoInsercao(valores));
+        ExecutaSQL(TextoInsercaoComPraca(valores));
     }
     return true;
 }
