@@ -6,6 +6,7 @@
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -70,12 +71,8 @@ TfrmConsultaAditivos::TfrmConsultaAditivos(QWidget *parent) : platform::Form(par
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("Ok"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancela"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
+    BitBtn1 = platform::NewButton(this, QStringLiteral("Ok"), "BitBtn1");
+    BitBtn2 = platform::NewButton(this, QStringLiteral("Cancela"), "BitBtn2");
     botoes->addWidget(BitBtn1);
     botoes->addWidget(BitBtn2);
     layout->addLayout(botoes);
@@ -107,11 +104,8 @@ void TfrmConsultaAditivos::FormShow()
 {
     platform::Form::FormShow();
     platform::Guarded([this] {
-        ClientDataSet1->Close();
-        ClientDataSet1->setConnection(Conexao());
-        ClientDataSet1->setCommandText(MontaSQL());
         Label1->setText(NomeFiltro);
-        ClientDataSet1->Open();
+        AbreSQL(ClientDataSet1, MontaSQL());
         DBGrid1->setFocus(Qt::OtherFocusReason);
     });
 }

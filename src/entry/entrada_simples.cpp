@@ -9,6 +9,7 @@
 #include "core/calculos.h"
 #include "core/parametros.h"
 #include "core/utils.h"
+#include "entry/controles.h"
 #include "entry/insercao_movimento.h"
 #include "entry/proposta_matricial.h"
 #include "entry/transacao_proposta.h"
@@ -84,38 +85,6 @@ void PintaFundo(QWidget *w, const QColor &cor)
     p.setColor(QPalette::Base, cor);
     p.setColor(QPalette::Window, cor);
     w->setPalette(p);
-}
-
-TExCalcEdit *criaCalcEdit(const QString &name, const QString &format, int decimals, QWidget *parent)
-{
-    auto *edit = new TExCalcEdit(parent);
-    edit->setObjectName(name);
-    edit->SetDecimalPlaces(decimals);
-    edit->SetDisplayFormat(format);
-    return edit;
-}
-
-QLabel *criaLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-TExLabel *criaExLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new TExLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton *criaBotao(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -194,16 +163,16 @@ void TfEntradaSimples::criaControles()
     edtCodCed = new QLineEdit(GroupBox1);
     edtCodCed->setObjectName(QStringLiteral("edtCodCed"));
     edtCodCed->setMaximumWidth(60);
-    lbl_cnpj = criaLabel(QStringLiteral("lbl_cnpj"), QStringLiteral("CNPJ:"), GroupBox1);
-    lbl_datarenovacao = criaLabel(QStringLiteral("lbl_datarenovacao"), QStringLiteral("  /  /    "), GroupBox1);
-    lbl_disponivel = criaLabel(QStringLiteral("lbl_disponivel"), QStringLiteral("Disponivel"), GroupBox1);
-    lc->addWidget(criaLabel(QStringLiteral("Label1"), QStringLiteral("Razão Social:"), GroupBox1), 0, 0);
+    lbl_cnpj = platform::NewLabel(GroupBox1, QStringLiteral("CNPJ:"), "lbl_cnpj");
+    lbl_datarenovacao = platform::NewLabel(GroupBox1, QStringLiteral("  /  /    "), "lbl_datarenovacao");
+    lbl_disponivel = platform::NewLabel(GroupBox1, QStringLiteral("Disponivel"), "lbl_disponivel");
+    lc->addWidget(platform::NewLabel(GroupBox1, QStringLiteral("Razão Social:"), "Label1"), 0, 0);
     lc->addWidget(edtCedente, 0, 1, 1, 3);
     lc->addWidget(edtCodCed, 0, 4);
     lc->addWidget(lbl_cnpj, 1, 0, 1, 2);
-    lc->addWidget(criaLabel(QStringLiteral("Label2"), QStringLiteral("Data de Renovação:"), GroupBox1), 1, 2);
+    lc->addWidget(platform::NewLabel(GroupBox1, QStringLiteral("Data de Renovação:"), "Label2"), 1, 2);
     lc->addWidget(lbl_datarenovacao, 1, 3);
-    lc->addWidget(criaLabel(QStringLiteral("Label3"), QStringLiteral("Limite Operacional:"), GroupBox1), 2, 0);
+    lc->addWidget(platform::NewLabel(GroupBox1, QStringLiteral("Limite Operacional:"), "Label3"), 2, 0);
     lc->addWidget(lbl_disponivel, 2, 1);
     topo->addWidget(GroupBox1, 1);
 
@@ -211,21 +180,21 @@ void TfEntradaSimples::criaControles()
     GroupBox2 = new QGroupBox(QStringLiteral("[ Dados da Operação ]"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *lo = new QGridLayout(GroupBox2);
-    EdtPAdv = criaCalcEdit(QStringLiteral("EdtPAdv"), QStringLiteral(",0.00##"), 4, GroupBox2);
-    EdtPIss = criaCalcEdit(QStringLiteral("EdtPIss"), QStringLiteral(",0.00##"), 4, GroupBox2);
-    EdtPIof = criaCalcEdit(QStringLiteral("EdtPIof"), QStringLiteral(",0.0000####"), 4, GroupBox2);
-    EdtPCpmf = criaCalcEdit(QStringLiteral("EdtPCpmf"), QStringLiteral(",0.00##"), 4, GroupBox2);
-    EdtOperacao = criaCalcEdit(QStringLiteral("EdtOperacao"), QStringLiteral(",0.00##"), 4, GroupBox2);
-    EdtSer = criaCalcEdit(QStringLiteral("EdtSer"), QStringLiteral(",0.00##"), 4, GroupBox2);
+    EdtPAdv = NovoCalcEdit(GroupBox2, "EdtPAdv", QStringLiteral(",0.00##"), 4);
+    EdtPIss = NovoCalcEdit(GroupBox2, "EdtPIss", QStringLiteral(",0.00##"), 4);
+    EdtPIof = NovoCalcEdit(GroupBox2, "EdtPIof", QStringLiteral(",0.0000####"), 4);
+    EdtPCpmf = NovoCalcEdit(GroupBox2, "EdtPCpmf", QStringLiteral(",0.00##"), 4);
+    EdtOperacao = NovoCalcEdit(GroupBox2, "EdtOperacao", QStringLiteral(",0.00##"), 4);
+    EdtSer = NovoCalcEdit(GroupBox2, "EdtSer", QStringLiteral(",0.00##"), 4);
     cbPorTitulo = new QCheckBox(QStringLiteral("Por Título"), GroupBox2);
     cbPorTitulo->setObjectName(QStringLiteral("cbPorTitulo"));
     chkJuros = new QCheckBox(QStringLiteral("Juros Simples"), GroupBox2);
     chkJuros->setObjectName(QStringLiteral("chkJuros"));
-    lbl_advlorem = criaLabel(QStringLiteral("lbl_advlorem"), QStringLiteral("0,00"), GroupBox2);
-    lbl_iss = criaLabel(QStringLiteral("lbl_iss"), QStringLiteral("0,00"), GroupBox2);
-    lbl_iof = criaLabel(QStringLiteral("lbl_iof"), QStringLiteral("0,00"), GroupBox2);
-    lbl_cpmf = criaLabel(QStringLiteral("lbl_cpmf"), QStringLiteral("0,00"), GroupBox2);
-    lbl_despesaservico = criaLabel(QStringLiteral("lbl_despesaservico"), QStringLiteral("0,00"), GroupBox2);
+    lbl_advlorem = platform::NewLabel(GroupBox2, QStringLiteral("0,00"), "lbl_advlorem");
+    lbl_iss = platform::NewLabel(GroupBox2, QStringLiteral("0,00"), "lbl_iss");
+    lbl_iof = platform::NewLabel(GroupBox2, QStringLiteral("0,00"), "lbl_iof");
+    lbl_cpmf = platform::NewLabel(GroupBox2, QStringLiteral("0,00"), "lbl_cpmf");
+    lbl_despesaservico = platform::NewLabel(GroupBox2, QStringLiteral("0,00"), "lbl_despesaservico");
     for (QLabel *l : {lbl_advlorem, lbl_iss, lbl_iof, lbl_cpmf, lbl_despesaservico}) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setMinimumWidth(70);
@@ -239,13 +208,13 @@ void TfEntradaSimples::criaControles()
                  {"IOF:", EdtPIof, lbl_iof},
                  {"IOF Ad:", EdtPCpmf, lbl_cpmf}};
     for (int i = 0; i < 4; ++i) {
-        lo->addWidget(criaLabel(QString(), QString::fromUtf8(taxas[i].rotulo), GroupBox2), i, 0);
+        lo->addWidget(platform::NewLabel(GroupBox2, QString::fromUtf8(taxas[i].rotulo)), i, 0);
         lo->addWidget(taxas[i].edit, i, 1);
         lo->addWidget(taxas[i].valor, i, 2);
     }
-    lo->addWidget(criaLabel(QString(), QStringLiteral("Desp. Operação:"), GroupBox2), 0, 3);
+    lo->addWidget(platform::NewLabel(GroupBox2, QStringLiteral("Desp. Operação:")), 0, 3);
     lo->addWidget(EdtOperacao, 0, 4);
-    lo->addWidget(criaLabel(QString(), QStringLiteral("Desp. Serviço:"), GroupBox2), 1, 3);
+    lo->addWidget(platform::NewLabel(GroupBox2, QStringLiteral("Desp. Serviço:")), 1, 3);
     lo->addWidget(EdtSer, 1, 4);
     lo->addWidget(lbl_despesaservico, 1, 5);
     lo->addWidget(cbPorTitulo, 2, 4);
@@ -256,8 +225,8 @@ void TfEntradaSimples::criaControles()
     GroupBox3 = new QGroupBox(QStringLiteral("[ Titulos ]"), this);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     auto *lt = new QGridLayout(GroupBox3);
-    EdtFloat = criaCalcEdit(QStringLiteral("EdtFloat"), QStringLiteral(",0"), 0, GroupBox3);
-    EdtFator = criaCalcEdit(QStringLiteral("EdtFator"), QStringLiteral(",0.00##"), 4, GroupBox3);
+    EdtFloat = NovoCalcEdit(GroupBox3, "EdtFloat", QStringLiteral(",0"), 0);
+    EdtFator = NovoCalcEdit(GroupBox3, "EdtFator", QStringLiteral(",0.00##"), 4);
     DTEntrada = new TDateEdit(GroupBox3);
     DTEntrada->setObjectName(QStringLiteral("DTEntrada"));
     DTEntrada->SetDefaultToday(true);
@@ -275,7 +244,7 @@ void TfEntradaSimples::criaControles()
     DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
     DTVencimento->SetDefaultToday(true);
     DTVencimento->SetCheckOnExit(true);
-    EdtValor = criaCalcEdit(QStringLiteral("EdtValor"), QStringLiteral(",0.00"), 2, GroupBox3);
+    EdtValor = NovoCalcEdit(GroupBox3, "EdtValor", QStringLiteral(",0.00"), 2);
     edt_cpf_cnpj = new TMaskEdit(GroupBox3);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
     edt_NomeSacado = new QLineEdit(GroupBox3);
@@ -299,7 +268,7 @@ void TfEntradaSimples::criaControles()
                                                   {QStringLiteral("CPF/CNPJ (opc)"), edt_cpf_cnpj},
                                                   {QStringLiteral("Nome do Sacado"), edt_NomeSacado}};
     for (int i = 0; i < campos.size(); ++i) {
-        lt->addWidget(criaLabel(QString(), campos[i].first, GroupBox3), 0, i);
+        lt->addWidget(platform::NewLabel(GroupBox3, campos[i].first), 0, i);
         lt->addWidget(campos[i].second, 1, i);
         if (i > 0)
             setTabOrder(campos[i - 1].second, campos[i].second);
@@ -311,12 +280,12 @@ void TfEntradaSimples::criaControles()
     pnlTotais->setObjectName(QStringLiteral("Panel1"));
     pnlTotais->setFrameShape(QFrame::StyledPanel);
     auto *ltot = new QGridLayout(pnlTotais);
-    lbl_qttitulos = criaExLabel(QStringLiteral("lbl_qttitulos"), QStringLiteral("0"), pnlTotais);
-    lbl_prazomedio = criaExLabel(QStringLiteral("lbl_prazomedio"), QStringLiteral("0,00"), pnlTotais);
-    lbl_face = criaExLabel(QStringLiteral("lbl_face"), QStringLiteral("0,00"), pnlTotais);
-    lbl_compra = criaExLabel(QStringLiteral("lbl_compra"), QStringLiteral("0,00"), pnlTotais);
-    lbl_diferencial = criaExLabel(QStringLiteral("lbl_diferencial"), QStringLiteral("0,00"), pnlTotais);
-    lbl_liquido_final = criaExLabel(QStringLiteral("lbl_liquido_final"), QStringLiteral("0,00"), pnlTotais);
+    lbl_qttitulos = platform::Named(new TExLabel(QStringLiteral("0"), pnlTotais), "lbl_qttitulos");
+    lbl_prazomedio = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_prazomedio");
+    lbl_face = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_face");
+    lbl_compra = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_compra");
+    lbl_diferencial = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_diferencial");
+    lbl_liquido_final = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_liquido_final");
     const QList<QPair<QString, TExLabel *>> totais{
         {QStringLiteral("Qt Títulos.:"), lbl_qttitulos}, {QStringLiteral("Prazo Médio.:"), lbl_prazomedio},
         {QStringLiteral("Total.:"), lbl_face},           {QStringLiteral("Deduções.:"), lbl_compra},
@@ -324,8 +293,9 @@ void TfEntradaSimples::criaControles()
     for (int i = 0; i < totais.size(); ++i) {
         totais[i].second->SetAlignment(Qt::AlignRight);
         totais[i].second->setMinimumWidth(100);
-        ltot->addWidget(criaExLabel(QStringLiteral("ExLabel%1").arg(i + 1), totais[i].first, pnlTotais), i / 3,
-                        (i % 3) * 2);
+        auto *rotulo = new TExLabel(totais[i].first, pnlTotais);
+        rotulo->setObjectName(QStringLiteral("ExLabel%1").arg(i + 1));
+        ltot->addWidget(rotulo, i / 3, (i % 3) * 2);
         ltot->addWidget(totais[i].second, i / 3, (i % 3) * 2 + 1);
     }
     principal->addWidget(pnlTotais);
@@ -362,12 +332,12 @@ void TfEntradaSimples::criaControles()
 
     // ---- buttons
     auto *botoes = new QHBoxLayout;
-    BitBtn1 = criaBotao(QStringLiteral("BitBtn1"), QStringLiteral("&Recalcular Proposta - F3"), this);
-    BitBtn3 = criaBotao(QStringLiteral("BitBtn3"), QStringLiteral("&Salvar Proposta - F5"), this);
-    BitBtn4 = criaBotao(QStringLiteral("BitBtn4"), QStringLiteral("&Imprimir Proposta - F6"), this);
-    BitBtn6 = criaBotao(QStringLiteral("BitBtn6"), QStringLiteral("&Imprimir Cobrança - F8"), this);
-    btnAlterar = criaBotao(QStringLiteral("btnAlterar"), QStringLiteral("Alterar Proposta"), this);
-    BitBtn8 = criaBotao(QStringLiteral("BitBtn8"), QStringLiteral("&Fechar"), this);
+    BitBtn1 = platform::NewButton(this, QStringLiteral("&Recalcular Proposta - F3"), "BitBtn1");
+    BitBtn3 = platform::NewButton(this, QStringLiteral("&Salvar Proposta - F5"), "BitBtn3");
+    BitBtn4 = platform::NewButton(this, QStringLiteral("&Imprimir Proposta - F6"), "BitBtn4");
+    BitBtn6 = platform::NewButton(this, QStringLiteral("&Imprimir Cobrança - F8"), "BitBtn6");
+    btnAlterar = platform::NewButton(this, QStringLiteral("Alterar Proposta"), "btnAlterar");
+    BitBtn8 = platform::NewButton(this, QStringLiteral("&Fechar"), "BitBtn8");
     for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn4, BitBtn6, btnAlterar})
         botoes->addWidget(b);
     botoes->addStretch();

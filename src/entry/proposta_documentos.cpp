@@ -179,10 +179,7 @@ QString DocumentosProposta::TextoAditivo(int cedente, int aditivo)
 
 void DocumentosProposta::AbreAditivo(int cedente, int aditivo)
 {
-    CDS2->Close();
-    CDS2->setConnection(Conexao());
-    CDS2->setCommandText(TextoAditivo(cedente, aditivo));
-    CDS2->Open();
+    AbreSQL(CDS2, TextoAditivo(cedente, aditivo));
     CDS2->setIndexFieldNames(QStringLiteral("DIAS"));
     CDS2->First();
 }

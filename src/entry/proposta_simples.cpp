@@ -10,6 +10,7 @@
 #include "core/sacado.h"
 #include "core/utils.h"
 #include "entry/consulta_aditivos.h"
+#include "entry/controles.h"
 #include "entry/insercao_movimento.h"
 #include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
@@ -106,38 +107,6 @@ QDateTime DataHora(const QDate &date)
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
-TExCalcEdit *criaCalcEdit(const QString &name, const QString &format, int decimals, QWidget *parent)
-{
-    auto *edit = new TExCalcEdit(parent);
-    edit->setObjectName(name);
-    edit->SetDecimalPlaces(decimals);
-    edit->SetDisplayFormat(format);
-    return edit;
-}
-
-QLabel *criaLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-TExLabel *criaExLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new TExLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton *criaBotao(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QLineEdit *criaEdit(const QString &name, int maxLength, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -200,13 +169,13 @@ void TfPropostaSimples::criaControles()
     auto *gbCedente = new QGroupBox(QStringLiteral("Dados do Cedente"), this);
     gbCedente->setObjectName(QStringLiteral("GroupBox1"));
     auto *lc = new QVBoxLayout(gbCedente);
-    lbl_Cedente = criaLabel(QStringLiteral("lbl_Cedente"), CaptionCedente, gbCedente);
+    lbl_Cedente = platform::NewLabel(gbCedente, CaptionCedente, "lbl_Cedente");
     lbl_Cedente->setCursor(Qt::PointingHandCursor);
     QFont negrito = lbl_Cedente->font();
     negrito.setBold(true);
     lbl_Cedente->setFont(negrito);
-    lbl_cnpj = criaLabel(QStringLiteral("lbl_cnpj"), QString(), gbCedente);
-    lbl_disponivel = criaLabel(QStringLiteral("lbl_disponivel"), QStringLiteral("Disponivel"), gbCedente);
+    lbl_cnpj = platform::NewLabel(gbCedente, QString(), "lbl_cnpj");
+    lbl_disponivel = platform::NewLabel(gbCedente, QStringLiteral("Disponivel"), "lbl_disponivel");
     lc->addWidget(lbl_Cedente);
     lc->addWidget(lbl_cnpj);
     lc->addWidget(lbl_disponivel);
@@ -216,28 +185,28 @@ void TfPropostaSimples::criaControles()
     auto *gbOperacao = new QGroupBox(QStringLiteral("Dados da Operação"), this);
     gbOperacao->setObjectName(QStringLiteral("GroupBox2"));
     auto *lo = new QGridLayout(gbOperacao);
-    EdtPAdv = criaCalcEdit(QStringLiteral("EdtPAdv"), QStringLiteral(",0.00##"), 4, gbOperacao);
-    EdtPIss = criaCalcEdit(QStringLiteral("EdtPIss"), QStringLiteral(",0.00##"), 4, gbOperacao);
-    EdtPCpmf = criaCalcEdit(QStringLiteral("EdtPCpmf"), QStringLiteral(",0.00##"), 4, gbOperacao);
-    EdtPIof = criaCalcEdit(QStringLiteral("EdtPIof"), QStringLiteral(",0.0000####"), 4, gbOperacao);
-    EdtSer = criaCalcEdit(QStringLiteral("EdtSer"), QStringLiteral(",0.00##"), 4, gbOperacao);
-    EdtOperacao = criaCalcEdit(QStringLiteral("EdtOperacao"), QStringLiteral(",0.00##"), 4, gbOperacao);
-    lbl_advlorem = criaLabel(QStringLiteral("lbl_advlorem"), QStringLiteral("0,00"), gbOperacao);
-    lbl_iss = criaLabel(QStringLiteral("lbl_iss"), QStringLiteral("0,00"), gbOperacao);
-    lbl_cpmf = criaLabel(QStringLiteral("lbl_cpmf"), QStringLiteral("0,00"), gbOperacao);
-    lbl_iof = criaLabel(QStringLiteral("lbl_iof"), QStringLiteral("0,00"), gbOperacao);
-    lbl_despesaservico = criaLabel(QStringLiteral("lbl_despesaservico"), QStringLiteral("0,00"), gbOperacao);
+    EdtPAdv = NovoCalcEdit(gbOperacao, "EdtPAdv", QStringLiteral(",0.00##"), 4);
+    EdtPIss = NovoCalcEdit(gbOperacao, "EdtPIss", QStringLiteral(",0.00##"), 4);
+    EdtPCpmf = NovoCalcEdit(gbOperacao, "EdtPCpmf", QStringLiteral(",0.00##"), 4);
+    EdtPIof = NovoCalcEdit(gbOperacao, "EdtPIof", QStringLiteral(",0.0000####"), 4);
+    EdtSer = NovoCalcEdit(gbOperacao, "EdtSer", QStringLiteral(",0.00##"), 4);
+    EdtOperacao = NovoCalcEdit(gbOperacao, "EdtOperacao", QStringLiteral(",0.00##"), 4);
+    lbl_advlorem = platform::NewLabel(gbOperacao, QStringLiteral("0,00"), "lbl_advlorem");
+    lbl_iss = platform::NewLabel(gbOperacao, QStringLiteral("0,00"), "lbl_iss");
+    lbl_cpmf = platform::NewLabel(gbOperacao, QStringLiteral("0,00"), "lbl_cpmf");
+    lbl_iof = platform::NewLabel(gbOperacao, QStringLiteral("0,00"), "lbl_iof");
+    lbl_despesaservico = platform::NewLabel(gbOperacao, QStringLiteral("0,00"), "lbl_despesaservico");
     for (QLabel *l : {lbl_advlorem, lbl_iss, lbl_cpmf, lbl_iof, lbl_despesaservico}) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setMinimumWidth(70);
     }
-    Label9 = criaLabel(QStringLiteral("Label9"), QStringLiteral("AdValorem:"), gbOperacao);
-    Label11 = criaLabel(QStringLiteral("Label11"), QStringLiteral("IOF Ad:"), gbOperacao);
-    Label12 = criaLabel(QStringLiteral("Label12"), QStringLiteral("IOF:"), gbOperacao);
+    Label9 = platform::NewLabel(gbOperacao, QStringLiteral("AdValorem:"), "Label9");
+    Label11 = platform::NewLabel(gbOperacao, QStringLiteral("IOF Ad:"), "Label11");
+    Label12 = platform::NewLabel(gbOperacao, QStringLiteral("IOF:"), "Label12");
     lo->addWidget(Label9, 0, 0);
     lo->addWidget(EdtPAdv, 0, 1);
     lo->addWidget(lbl_advlorem, 0, 2);
-    lo->addWidget(criaLabel(QStringLiteral("Label10"), QStringLiteral("ISS:"), gbOperacao), 1, 0);
+    lo->addWidget(platform::NewLabel(gbOperacao, QStringLiteral("ISS:"), "Label10"), 1, 0);
     lo->addWidget(EdtPIss, 1, 1);
     lo->addWidget(lbl_iss, 1, 2);
     lo->addWidget(Label11, 2, 0);
@@ -246,10 +215,10 @@ void TfPropostaSimples::criaControles()
     lo->addWidget(Label12, 3, 0);
     lo->addWidget(EdtPIof, 3, 1);
     lo->addWidget(lbl_iof, 3, 2);
-    lo->addWidget(criaLabel(QStringLiteral("Label13"), QStringLiteral("Desp. Serviço:"), gbOperacao), 0, 3);
+    lo->addWidget(platform::NewLabel(gbOperacao, QStringLiteral("Desp. Serviço:"), "Label13"), 0, 3);
     lo->addWidget(EdtSer, 0, 4);
     lo->addWidget(lbl_despesaservico, 0, 5);
-    lo->addWidget(criaLabel(QStringLiteral("Label14"), QStringLiteral("Desp. Operação:"), gbOperacao), 1, 3);
+    lo->addWidget(platform::NewLabel(gbOperacao, QStringLiteral("Desp. Operação:"), "Label14"), 1, 3);
     lo->addWidget(EdtOperacao, 1, 4);
     CheckBox1 = new QCheckBox(QStringLiteral("Por Título"), gbOperacao);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -271,9 +240,9 @@ void TfPropostaSimples::criaControles()
     DTVencimento = new TDateEdit(gbTitulos);
     DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
     DTVencimento->SetCheckOnExit(true);
-    EdtFator = criaCalcEdit(QStringLiteral("EdtFator"), QStringLiteral(",0.00##"), 4, gbTitulos);
-    EdtFloat = criaCalcEdit(QStringLiteral("EdtFloat"), QStringLiteral(",0"), 0, gbTitulos);
-    EdtValor = criaCalcEdit(QStringLiteral("EdtValor"), QStringLiteral(",0.00##"), 2, gbTitulos); // money: cents only
+    EdtFator = NovoCalcEdit(gbTitulos, "EdtFator", QStringLiteral(",0.00##"), 4);
+    EdtFloat = NovoCalcEdit(gbTitulos, "EdtFloat", QStringLiteral(",0"), 0);
+    EdtValor = NovoCalcEdit(gbTitulos, "EdtValor", QStringLiteral(",0.00##"), 2); // money: cents only
     edt_cpf_cnpj = new TMaskEdit(gbTitulos);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
     // A masked CNPJ shows whole.
@@ -290,33 +259,33 @@ void TfPropostaSimples::criaControles()
                                   {QStringLiteral("Cheque"), QStringLiteral("Duplicata")}, gbTitulos);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->SetItemIndex(0);
-    BitBtn9 = criaBotao(QStringLiteral("BitBtn9"), QStringLiteral("´Salvar na Lista"), gbTitulos);
-    Label5 = criaLabel(QStringLiteral("Label5"), QStringLiteral("Fator"), gbTitulos);
+    BitBtn9 = platform::NewButton(gbTitulos, QStringLiteral("´Salvar na Lista"), "BitBtn9");
+    Label5 = platform::NewLabel(gbTitulos, QStringLiteral("Fator"), "Label5");
 
-    lt->addWidget(criaLabel(QStringLiteral("Label1"), QStringLiteral("Entrada"), gbTitulos), 0, 0);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Entrada"), "Label1"), 0, 0);
     lt->addWidget(DTEntrada, 1, 0);
     lt->addWidget(Label5, 0, 1);
     lt->addWidget(EdtFator, 1, 1);
-    lt->addWidget(criaLabel(QStringLiteral("Label6"), QStringLiteral("Float"), gbTitulos), 0, 2);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Float"), "Label6"), 0, 2);
     lt->addWidget(EdtFloat, 1, 2);
     lt->addWidget(RadioGroup1, 0, 3, 2, 2);
-    lt->addWidget(criaLabel(QStringLiteral("Label15"), QStringLiteral("Comp"), gbTitulos), 0, 5);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Comp"), "Label15"), 0, 5);
     lt->addWidget(Edit5, 1, 5);
-    lt->addWidget(criaLabel(QStringLiteral("Label16"), QStringLiteral("Banco"), gbTitulos), 0, 6);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Banco"), "Label16"), 0, 6);
     lt->addWidget(Edit1, 1, 6);
-    lt->addWidget(criaLabel(QStringLiteral("Label17"), QStringLiteral("Agência"), gbTitulos), 0, 7);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Agência"), "Label17"), 0, 7);
     lt->addWidget(Edit2, 1, 7);
-    lt->addWidget(criaLabel(QStringLiteral("Label18"), QStringLiteral("Conta"), gbTitulos), 0, 8);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Conta"), "Label18"), 0, 8);
     lt->addWidget(Edit3, 1, 8);
-    lt->addWidget(criaLabel(QStringLiteral("Label19"), QStringLiteral("No Título"), gbTitulos), 2, 0);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("No Título"), "Label19"), 2, 0);
     lt->addWidget(Edit4, 3, 0);
-    lt->addWidget(criaLabel(QStringLiteral("Label2"), QStringLiteral("Vencimento"), gbTitulos), 2, 1);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Vencimento"), "Label2"), 2, 1);
     lt->addWidget(DTVencimento, 3, 1);
-    lt->addWidget(criaLabel(QStringLiteral("Label3"), QStringLiteral("Valor"), gbTitulos), 2, 2);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Valor"), "Label3"), 2, 2);
     lt->addWidget(EdtValor, 3, 2);
-    lt->addWidget(criaLabel(QStringLiteral("Label4"), QStringLiteral("CPF/CNPJ "), gbTitulos), 2, 3);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("CPF/CNPJ "), "Label4"), 2, 3);
     lt->addWidget(edt_cpf_cnpj, 3, 3, 1, 2);
-    lt->addWidget(criaLabel(QStringLiteral("Label7"), QStringLiteral("Emitente"), gbTitulos), 2, 5);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Emitente"), "Label7"), 2, 5);
     lt->addWidget(edt_NomeSacado, 3, 5, 1, 3);
     lt->addWidget(BitBtn9, 3, 8);
     // The title-kind group spans the first two rows and makes them taller:
@@ -351,18 +320,18 @@ void TfPropostaSimples::criaControles()
     pnlTotais->setObjectName(QStringLiteral("Panel1"));
     pnlTotais->setFrameShape(QFrame::StyledPanel);
     auto *ltot = new QGridLayout(pnlTotais);
-    ExLabel1 = criaExLabel(QStringLiteral("ExLabel1"), QStringLiteral("Valor Face.:"), pnlTotais);
-    ExLabel2 = criaExLabel(QStringLiteral("ExLabel2"), QStringLiteral("Valor Compra.:"), pnlTotais);
-    ExLabel3 = criaExLabel(QStringLiteral("ExLabel3"), QStringLiteral("Diferencial.:"), pnlTotais);
-    ExLabel4 = criaExLabel(QStringLiteral("ExLabel4"), QStringLiteral("Liquido Final.:"), pnlTotais);
-    auto *exLabel5 = criaExLabel(QStringLiteral("ExLabel5"), QStringLiteral("Prazo Médio.:"), pnlTotais);
-    auto *exLabel6 = criaExLabel(QStringLiteral("ExLabel6"), QStringLiteral("Qt Títulos.:"), pnlTotais);
-    lbl_face = criaExLabel(QStringLiteral("lbl_face"), QStringLiteral("0,00"), pnlTotais);
-    lbl_compra = criaExLabel(QStringLiteral("lbl_compra"), QStringLiteral("0,00"), pnlTotais);
-    lbl_diferencial = criaExLabel(QStringLiteral("lbl_diferencial"), QStringLiteral("0,00"), pnlTotais);
-    lbl_liquido_final = criaExLabel(QStringLiteral("lbl_liquido_final"), QStringLiteral("0,00"), pnlTotais);
-    lbl_prazomedio = criaExLabel(QStringLiteral("lbl_prazomedio"), QStringLiteral("0,00"), pnlTotais);
-    lbl_qttitulos = criaExLabel(QStringLiteral("lbl_qttitulos"), QStringLiteral("0"), pnlTotais);
+    ExLabel1 = platform::Named(new TExLabel(QStringLiteral("Valor Face.:"), pnlTotais), "ExLabel1");
+    ExLabel2 = platform::Named(new TExLabel(QStringLiteral("Valor Compra.:"), pnlTotais), "ExLabel2");
+    ExLabel3 = platform::Named(new TExLabel(QStringLiteral("Diferencial.:"), pnlTotais), "ExLabel3");
+    ExLabel4 = platform::Named(new TExLabel(QStringLiteral("Liquido Final.:"), pnlTotais), "ExLabel4");
+    auto *exLabel5 = platform::Named(new TExLabel(QStringLiteral("Prazo Médio.:"), pnlTotais), "ExLabel5");
+    auto *exLabel6 = platform::Named(new TExLabel(QStringLiteral("Qt Títulos.:"), pnlTotais), "ExLabel6");
+    lbl_face = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_face");
+    lbl_compra = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_compra");
+    lbl_diferencial = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_diferencial");
+    lbl_liquido_final = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_liquido_final");
+    lbl_prazomedio = platform::Named(new TExLabel(QStringLiteral("0,00"), pnlTotais), "lbl_prazomedio");
+    lbl_qttitulos = platform::Named(new TExLabel(QStringLiteral("0"), pnlTotais), "lbl_qttitulos");
     const QList<QPair<TExLabel *, TExLabel *>> totais{{ExLabel1, lbl_face},       {ExLabel2, lbl_compra},
                                                       {ExLabel3, lbl_diferencial}, {ExLabel4, lbl_liquido_final},
                                                       {exLabel5, lbl_prazomedio},  {exLabel6, lbl_qttitulos}};
@@ -429,14 +398,14 @@ void TfPropostaSimples::criaControles()
 
     // ---- buttons
     auto *botoes = new QHBoxLayout;
-    BitBtn1 = criaBotao(QStringLiteral("BitBtn1"), QStringLiteral("&Recalcular Proposta - F3"), this);
-    BitBtn2 = criaBotao(QStringLiteral("BitBtn2"), QStringLiteral("&Consultar Títulos - F4"), this);
-    BitBtn3 = criaBotao(QStringLiteral("BitBtn3"), QStringLiteral("&Salvar Proposta - F5"), this);
-    BitBtn4 = criaBotao(QStringLiteral("BitBtn4"), QStringLiteral("&Imprimir Simulação - F8"), this);
-    BitBtn5 = criaBotao(QStringLiteral("BitBtn5"), QStringLiteral("Imprimir &Protocolo - F7"), this);
-    BitBtn6 = criaBotao(QStringLiteral("BitBtn6"), QStringLiteral("&Imp. Proposta Salva- F6"), this);
-    BitBtn7 = criaBotao(QStringLiteral("BitBtn7"), QStringLiteral("&Imprimir"), this);
-    BitBtn8 = criaBotao(QStringLiteral("BitBtn8"), QStringLiteral("&Fechar"), this);
+    BitBtn1 = platform::NewButton(this, QStringLiteral("&Recalcular Proposta - F3"), "BitBtn1");
+    BitBtn2 = platform::NewButton(this, QStringLiteral("&Consultar Títulos - F4"), "BitBtn2");
+    BitBtn3 = platform::NewButton(this, QStringLiteral("&Salvar Proposta - F5"), "BitBtn3");
+    BitBtn4 = platform::NewButton(this, QStringLiteral("&Imprimir Simulação - F8"), "BitBtn4");
+    BitBtn5 = platform::NewButton(this, QStringLiteral("Imprimir &Protocolo - F7"), "BitBtn5");
+    BitBtn6 = platform::NewButton(this, QStringLiteral("&Imp. Proposta Salva- F6"), "BitBtn6");
+    BitBtn7 = platform::NewButton(this, QStringLiteral("&Imprimir"), "BitBtn7");
+    BitBtn8 = platform::NewButton(this, QStringLiteral("&Fechar"), "BitBtn8");
     for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn6, BitBtn4, BitBtn2, BitBtn5, BitBtn7})
         botoes->addWidget(b);
     botoes->addStretch();

@@ -6,6 +6,8 @@
 #include "core/sacado.h"
 #include "core/utils.h"
 #include "entry/calcula_totais.h"
+#include "entry/controles.h"
+#include "entry/insercao_movimento.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
 #include "platform/text/error.h"
@@ -47,21 +49,6 @@ private:
     DataSet &m_dataSet;
 };
 
-QLabel *criaLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton *criaBotao(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QComboBox *criaLookup(const QString &name, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
@@ -69,27 +56,6 @@ QComboBox *criaLookup(const QString &name, QWidget *parent)
     combo->setMinimumWidth(220);
     combo->setCurrentIndex(-1);
     return combo;
-}
-
-// The INSERT of one title: the 19 columns of the simple entry, each value
-// already a quoted literal.
-QString TextoInsercao(const QStringList &valores)
-{
-    static const char *const colunas[] = {
-        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
-        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
-        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
-        "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
-        "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
-    QString sql = QStringLiteral(" INSERT INTO MOVIMENTO_GERAL ( ");
-    for (const char *coluna : colunas)
-        sql += QLatin1String(coluna);
-    sql += QStringLiteral("  )                    ") + QStringLiteral("  VALUES               ")
-           + QStringLiteral("  (                    ");
-    for (int i = 0; i < valores.size(); ++i)
-        sql += valores[i] + (i + 1 < valores.size() ? QStringLiteral(", ") : QStringLiteral(" "));
-    sql += QStringLiteral("  )                    ");
-    return sql;
 }
 
 } // namespace
@@ -159,27 +125,24 @@ void TfPropostaTitulos::criaControles()
     EdtTitulo = new QLineEdit(gbTitulos);
     EdtTitulo->setObjectName(QStringLiteral("EdtTitulo"));
     EdtTitulo->setMaxLength(10); // NUM_TITULO
-    EdtValor = new TExCalcEdit(gbTitulos);
-    EdtValor->setObjectName(QStringLiteral("EdtValor"));
-    EdtValor->SetDecimalPlaces(2); // money: cents only
-    EdtValor->SetDisplayFormat(QStringLiteral(",0.00##"));
-    btnGravar = criaBotao(QStringLiteral("btnGravar"), QStringLiteral("Gravar"), gbTitulos);
+    EdtValor = NovoCalcEdit(gbTitulos, "EdtValor", QStringLiteral(",0.00##"), 2); // money: cents only
+    btnGravar = platform::NewButton(gbTitulos, QStringLiteral("Gravar"), "btnGravar");
 
-    lt->addWidget(criaLabel(QStringLiteral("Label1"), QStringLiteral("Banco"), gbTitulos), 0, 0);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Banco"), "Label1"), 0, 0);
     lt->addWidget(DBLBancos, 1, 0);
-    lt->addWidget(criaLabel(QStringLiteral("Label2"), QStringLiteral("Cedente"), gbTitulos), 0, 1);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Cedente"), "Label2"), 0, 1);
     lt->addWidget(DBLCedentes, 1, 1);
-    lt->addWidget(criaLabel(QStringLiteral("Label3"), QStringLiteral("Emitente"), gbTitulos), 0, 2);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Emitente"), "Label3"), 0, 2);
     lt->addWidget(DBLSacados, 1, 2);
-    lt->addWidget(criaLabel(QStringLiteral("Label4"), QStringLiteral("Praça"), gbTitulos), 0, 3);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Praça"), "Label4"), 0, 3);
     lt->addWidget(DBLPracas, 1, 3);
-    lt->addWidget(criaLabel(QStringLiteral("Label5"), QStringLiteral("Dt. Entrada"), gbTitulos), 2, 0);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Dt. Entrada"), "Label5"), 2, 0);
     lt->addWidget(DtEntrada, 3, 0);
-    lt->addWidget(criaLabel(QStringLiteral("Label6"), QStringLiteral("Vecnimento"), gbTitulos), 2, 1);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Vecnimento"), "Label6"), 2, 1);
     lt->addWidget(DtVencimento, 3, 1);
-    lt->addWidget(criaLabel(QStringLiteral("Label7"), QStringLiteral("No Título"), gbTitulos), 2, 2);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("No Título"), "Label7"), 2, 2);
     lt->addWidget(EdtTitulo, 3, 2);
-    lt->addWidget(criaLabel(QStringLiteral("Label8"), QStringLiteral("Valor"), gbTitulos), 2, 3);
+    lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Valor"), "Label8"), 2, 3);
     lt->addWidget(EdtValor, 3, 3);
     lt->addWidget(btnGravar, 3, 4);
     principal->addWidget(gbTitulos);
@@ -236,14 +199,14 @@ void TfPropostaTitulos::criaControles()
 
     // ---- buttons
     auto *botoes = new QHBoxLayout;
-    BitBtn1 = criaBotao(QStringLiteral("BitBtn1"), QStringLiteral("&Recalcular Proposta - F3"), this);
-    BitBtn2 = criaBotao(QStringLiteral("BitBtn2"), QStringLiteral("&Consultar Títulos - F4"), this);
-    BitBtn3 = criaBotao(QStringLiteral("BitBtn3"), QStringLiteral("&Salvar Títulos - F9"), this);
-    BitBtn4 = criaBotao(QStringLiteral("BitBtn4"), QStringLiteral("&Imprimir Proposta - F6"), this);
-    BitBtn5 = criaBotao(QStringLiteral("BitBtn5"), QStringLiteral("Imprimir &Protocolo - F7"), this);
-    BitBtn6 = criaBotao(QStringLiteral("BitBtn6"), QStringLiteral("&Imprimir"), this);
-    BitBtn7 = criaBotao(QStringLiteral("BitBtn7"), QStringLiteral("&Imprimir"), this);
-    BitBtn8 = criaBotao(QStringLiteral("BitBtn8"), QStringLiteral("&Fechar"), this);
+    BitBtn1 = platform::NewButton(this, QStringLiteral("&Recalcular Proposta - F3"), "BitBtn1");
+    BitBtn2 = platform::NewButton(this, QStringLiteral("&Consultar Títulos - F4"), "BitBtn2");
+    BitBtn3 = platform::NewButton(this, QStringLiteral("&Salvar Títulos - F9"), "BitBtn3");
+    BitBtn4 = platform::NewButton(this, QStringLiteral("&Imprimir Proposta - F6"), "BitBtn4");
+    BitBtn5 = platform::NewButton(this, QStringLiteral("Imprimir &Protocolo - F7"), "BitBtn5");
+    BitBtn6 = platform::NewButton(this, QStringLiteral("&Imprimir"), "BitBtn6");
+    BitBtn7 = platform::NewButton(this, QStringLiteral("&Imprimir"), "BitBtn7");
+    BitBtn8 = platform::NewButton(this, QStringLiteral("&Fechar"), "BitBtn8");
     for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn4, BitBtn2, BitBtn5, BitBtn6, BitBtn7})
         botoes->addWidget(b);
     botoes->addStretch();
@@ -323,11 +286,7 @@ void TfPropostaTitulos::DefineChaveLookup(QComboBox *combo, const QVariant &key)
 void TfPropostaTitulos::abreLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &sql,
                                    const QString &campoLista, const QString &campoChave)
 {
-    if (cds.Active())
-        cds.Close();
-    cds.setConnection(Conexao());
-    cds.setCommandText(sql);
-    cds.Open();
+    AbreSQL(&cds, sql);
 
     // The choice stays while the register still holds it.
     const QVariant escolhida = ChaveLookup(combo);
@@ -631,7 +590,7 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
                                   QuotedStr(QStringLiteral("A")),
                                   QuotedStr(IntToStr(campo("Cod_Praca")->AsInteger())),
                                   QuotedStr(QStringLiteral("N"))};
-        ExecutaSQL(TextoInsercao(valores));
+        ExecutaSQL(TextoInsercaoComPraca(valores));
     }
     return true;
 }

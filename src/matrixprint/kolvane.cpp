@@ -771,11 +771,8 @@ void TKolvane::ImprimePaginaTexto(TDFMProgr *progresso)
     if (e.buffer) {
         for (const QString &item : *e.buffer) {
             processaMensagens();
-            if (TDFMProgr::Cancelado()) {
-                if (OnCancel)
-                    OnCancel(this);
+            if (avisaCancelado())
                 return;
-            }
             const QString p = item.left(4);
             if (p == chave)
                 itens << item;
@@ -790,11 +787,8 @@ void TKolvane::ImprimePaginaTexto(TDFMProgr *progresso)
         processaMensagens();
         if (progresso)
             progresso->Avanca();
-        if (TDFMProgr::Cancelado()) {
-            if (OnCancel)
-                OnCancel(this);
+        if (avisaCancelado())
             return;
-        }
         const int linha = item.mid(4, 3).toInt();
         const int coluna = item.mid(7, 3).toInt();
         int atributo = item.mid(10, 3).toInt();
@@ -925,13 +919,30 @@ private:
 
 } // namespace
 
-void TKolvane::SalvaKVR(const QString &NomeArquivo)
+// Closes the page still open, lets OnSave change the file name and returns
+// the name to write; empty when there is nothing to write.
+QString TKolvane::nomeParaSalvar(const QString &NomeArquivo)
 {
     fechaPaginaPendente();
     ArquivoLocal = NomeArquivo;
     if (OnSave)
         OnSave(this, ArquivoLocal);
-    const QString nome = ArquivoLocal;
+    return ArquivoLocal;
+}
+
+// True when the operator cancelled in the progress window; tells OnCancel.
+bool TKolvane::avisaCancelado()
+{
+    if (!TDFMProgr::Cancelado())
+        return false;
+    if (OnCancel)
+        OnCancel(this);
+    return true;
+}
+
+void TKolvane::SalvaKVR(const QString &NomeArquivo)
+{
+    const QString nome = nomeParaSalvar(NomeArquivo);
     if (nome.isEmpty())
         return;
     ArquivoTexto arquivo;
@@ -972,11 +983,8 @@ void TKolvane::SalvaKVR(const QString &NomeArquivo)
         for (const QString &item : itens) {
             progresso.Avanca();
             processaMensagens();
-            if (TDFMProgr::Cancelado()) {
-                if (OnCancel)
-                    OnCancel(this);
+            if (avisaCancelado())
                 break;
-            }
             if (!arquivo.Linha(matrixprint::ParaAnsi(item))) {
                 ShowMessage(QStringLiteral("Erro na gravaçao do arquivo...\n\nArquivo: ") + nome);
                 break;
@@ -1059,11 +1067,8 @@ void TKolvane::CarregaKVR(const QString &NomeArquivo)
             adicionaItem(matrixprint::DeAnsi(linha));
             processaMensagens();
             progresso.Avanca();
-            if (TDFMProgr::Cancelado()) {
-                if (OnCancel)
-                    OnCancel(this);
+            if (avisaCancelado())
                 break;
-            }
         }
     }
     arquivo.close();
@@ -1078,11 +1083,7 @@ void TKolvane::SalvaPRN(const QString &NomeArquivo)
         ShowMessage(QStringLiteral("Desculpe, mas o modo gráfico não esta disponível..."));
         return;
     }
-    fechaPaginaPendente();
-    ArquivoLocal = NomeArquivo;
-    if (OnSave)
-        OnSave(this, ArquivoLocal);
-    const QString nome = ArquivoLocal;
+    const QString nome = nomeParaSalvar(NomeArquivo);
     if (nome.isEmpty())
         return;
     auto &e = E();
@@ -1103,11 +1104,7 @@ void TKolvane::SalvaPRN(const QString &NomeArquivo)
 
 void TKolvane::SalvaTXT(const QString &NomeArquivo)
 {
-    fechaPaginaPendente();
-    ArquivoLocal = NomeArquivo;
-    if (OnSave)
-        OnSave(this, ArquivoLocal);
-    const QString nome = ArquivoLocal;
+    const QString nome = nomeParaSalvar(NomeArquivo);
     if (nome.isEmpty())
         return;
     ArquivoTexto arquivo;
@@ -1132,11 +1129,8 @@ void TKolvane::SalvaTXT(const QString &NomeArquivo)
         for (const QString &item : itens) {
             progresso.Avanca();
             processaMensagens();
-            if (TDFMProgr::Cancelado()) {
-                if (OnCancel)
-                    OnCancel(this);
+            if (avisaCancelado())
                 break;
-            }
             const int pagina = item.left(4).toInt();
             const int linha = item.mid(4, 3).toInt();
             const int coluna = item.mid(7, 3).toInt();

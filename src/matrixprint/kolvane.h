@@ -188,6 +188,8 @@ public:
 private:
     void erro(const QString &mensagem);
     void fechaPaginaPendente();
+    QString nomeParaSalvar(const QString &NomeArquivo);
+    bool avisaCancelado();
     bool lacoTestePorta();
     bool AbrirSaida(const QString &NomeArquivo);
     bool FecharSaida();
