@@ -1,0 +1,128 @@
+// A purchase followed to its end through the windows the main window opens:
+// typed and saved in the purchase entry, found and settled in the settlement
+// window, with the receipt of what was received.
+
+#include "core/chamador.h"
+#include "core/utils.h"
+#include "entry/proposta_simples.h"
+#include "movements/baixa_titulos.h"
+#include "platform/data/gridmodel.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/mask_edit.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "controls/calc_edit.h"
+#include "controls/date_edit.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::ScriptedDialogs;
+
+class TestCompraBaixa : public QObject {
+    Q_OBJECT
+private slots:
+    void compraSalvaEBaixada();
+};
+
+void TestCompraBaixa::compraSalvaEBaixada()
+{
+    QTemporaryDir dir;
+    DefineDiretorioSistema(dir.path());
+    TestDb db;
+    DefineConexao(db.connection());
+    db.exec("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+            "CODIGO_NATUREZA, FATOR, VLFLOAT, TIPOCALCULO) VALUES (7, 'ACME FOMENTO LTDA', '11222333000181', "
+            "'N', 'N', 1, 1, 3, 0, '0')");
+    QMdiArea mdi;
+    mdi.resize(1200, 800);
+    mdi.show();
+    platform::SetMdiArea(&mdi);
+    ScriptedDialogs dialogs;
+
+    // The purchase: the assignor as its search answers, then two titles.
+    TfPropostaSimples *compra = AbrePropostaSimples();
+    core::CedenteEscolhido cedente;
+    cedente.Codigo = 7;
+    cedente.Nome = "ACME FOMENTO LTDA";
+    cedente.Cgc = "11222333000181";
+    cedente.Fator = 3;
+    cedente.TipoCalculo = "0";
+    compra->RecebeCedente(cedente);
+
+    const QDate entrada(2013, 3, 4);
+    struct Titulo {
+        int tipo;
+        QDate vencimento;
+        double valor;
+        const char *documento;
+        const char *nome;
+    };
+    const Titulo titulos[] = {{0, QDate(2013, 4, 18), 1000.00, "12345678909", "MARIA DAS DORES"},
+                              {1, QDate(2013, 5, 3), 1234.56, "52998224725", "JOSE D'AVILA"}};
+    for (const Titulo &t : titulos) {
+        compra->RadioGroup1->SetItemIndex(t.tipo);
+        compra->DTEntrada->SetDate(entrada);
+        compra->EdtFator->SetValue(3);
+        compra->DTVencimento->SetDate(t.vencimento);
+        compra->EdtValor->SetValue(t.valor);
+        compra->edt_cpf_cnpj->SetText(t.documento);
+        compra->edt_cpf_cnpjExit(); // leaving the document: a new debtor's name is asked
+        QVERIFY(!compra->edt_NomeSacado->isReadOnly());
+        compra->edt_NomeSacado->setText(t.nome);
+        dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+        compra->BitBtn9Click();
+    }
+    QCOMPARE(compra->CDS.RecordCount(), 2);
+    compra->SalvarProposta();
+    VERIFY_DIALOGS(dialogs);
+
+    const auto salvos = db.rows("SELECT NO_ADITIVO, CODIGO_CEDENTE, SUB_TIP_TITULO, VALOR_TITULO, SALDO, "
+                                "STATUS, DIAS, LIQUIDO FROM MOVIMENTO_GERAL ORDER BY DATA_VENCIMENTO");
+    QCOMPARE(salvos.size(), 2);
+    QCOMPARE(salvos[0][0].toInt(), 1);
+    QCOMPARE(salvos[0][1].toInt(), 7);
+    QCOMPARE(salvos[0][2].toString(), QString("C"));
+    QCOMPARE(salvos[1][2].toString(), QString("D"));
+    QCOMPARE(salvos[0][3].toDouble(), 1000.00);
+    QCOMPARE(salvos[0][4].toDouble(), 1000.00);
+    QCOMPARE(salvos[0][5].toString(), QString("A"));
+    QCOMPARE(salvos[0][6].toInt(), 45);
+    QCOMPARE(salvos[0][7].toDouble(), 955.00); // simple interest: 1000 - 1000 x 3% x 45/30
+    QCOMPARE(db.value("SELECT COUNT(*) FROM SACADOS").toInt(), 2);
+
+    // The settlement of both titles on 20/05/2013.
+    T_frmBaixaTitulos *baixa = movements::AbreBaixaTitulos();
+    QString pagador;
+    double recebido = 0;
+    baixa->ReciboHook = [&](const QString &p, double v) {
+        pagador = p;
+        recebido = v;
+    };
+    baixa->DateEdit3->SetDate(QDate(2013, 5, 20));
+    baixa->DateEdit1->SetDate(QDate(2013, 4, 1));
+    baixa->DateEdit2->SetDate(QDate(2013, 5, 31));
+    baixa->ComboBox1->setCurrentIndex(0); // Baixa Total
+    baixa->SpeedButton1Click();
+    QCOMPARE(baixa->GridModel->rowCount(), 2);
+    baixa->DBGrid1CellClick(0, "BAIXA");
+    baixa->DBGrid1CellClick(1, "BAIXA");
+    baixa->SpeedButton2Click();
+    VERIFY_DIALOGS(dialogs);
+
+    QCOMPARE(db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE STATUS = 'L' AND SALDO = 0 "
+                      "AND DATA_PAGAMENTO = '05/20/2013'").toInt(), 2);
+    QCOMPARE(recebido, 2234.56);
+    QCOMPARE(pagador, QString("ACME FOMENTO LTDA"));
+    QCOMPARE(baixa->GridModel->rowCount(), 0); // searched again: nothing open is left
+
+    mdi.closeAllSubWindows();
+    platform::SetMdiArea(nullptr);
+}
+
+QTEST_MAIN(TestCompraBaixa)
+#include "test_compra_baixa.moc"
