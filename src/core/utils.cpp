@@ -1,5 +1,6 @@
 #include "core/utils.h"
 
+#include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/error.h"
@@ -147,8 +148,9 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
 
 QString MensagemBanco(const QSqlError &error)
 {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    if (platform::classifyDbError(error) == platform::DbFailure::Conflict)
+        return platform::conflictMessage(QString());
+    return platform::dbErrorText(error);
 }
 
 QString MensagemExcecao(const std::exception &e)

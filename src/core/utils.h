@@ -66,7 +66,8 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
 // Failures.
 
 // The text of a database error as the server gave it (the driver's text
-// when the server gave none).
+// when the server gave none); a conflict with another desk's transaction
+// gives our Portuguese message instead (platform/data/dberror.h).
 QString MensagemBanco(const QSqlError &error);
 // The message of any exception (platform::Error's own text, what() of others).
 QString MensagemExcecao(const std::exception &e);

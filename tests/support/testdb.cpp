@@ -32,8 +32,28 @@ TestDb::TestDb(const QString &connectionName)
         throw std::runtime_error(("cannot open the test database: " + db.lastError().text()).toStdString());
 }
 
+QSqlDatabase TestDb::anotherConnection(const QString &name)
+{
+    const QString other = name.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : name;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), other);
+    db.setDatabaseName(m_path);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    if (!db.open())
+        throw std::runtime_error(("cannot open a second connection: " + db.lastError().text()).toStdString());
+    m_others << other;
+    return db;
+}
+
 TestDb::~TestDb()
 {
+    for (const QString &other : std::as_const(m_others)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(other, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())

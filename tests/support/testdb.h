@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantList>
@@ -22,6 +23,11 @@ public:
     QString folder() const { return m_dir.path(); }
     QString connectionName() const { return m_name; }
 
+    // Another desk on the same database: a new connection (its own
+    // transactions) registered under `name` (empty = a unique name). The
+    // TestDb closes and removes it with its own.
+    QSqlDatabase anotherConnection(const QString &name = QString());
+
     // Runs one statement in its own transaction; fails the test on error.
     void exec(const QString &sql) const;
     // All rows of a query; each row a list of column values.
@@ -35,4 +41,5 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     QString m_name;
+    QStringList m_others;
 };

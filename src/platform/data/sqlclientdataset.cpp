@@ -1,5 +1,7 @@
 #include "platform/data/sqlclientdataset.h"
 
+#include "platform/data/dberror.h"
+
 #include "platform/text/error.h"
 
 #include <QSqlError>
@@ -32,10 +34,12 @@ bool isNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
+// A conflict with another desk reads as our message, never the engine's text.
 QString errorText(const QSqlError &error)
 {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
+    if (classifyDbError(error) == DbFailure::Conflict)
+        return conflictMessage(QString());
+    return dbErrorText(error);
 }
 
 FieldType typeOfColumn(const QSqlField &column)

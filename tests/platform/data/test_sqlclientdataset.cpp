@@ -1,10 +1,12 @@
 // The SQL client data set against the embedded database: open with
 // parameters, field settings by name, the change log and ApplyUpdates.
 
+#include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "testdb.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -60,6 +62,7 @@ private slots:
     void cancelUpdates();
     void allowedChanges();
     void rowsWithoutKeyAreFoundByAllValues();
+    void conflictsBetweenDesksAreToldApart();
     void joinedColumnsAreNotWritten();
     void rowChangedByAnotherUser();
 };
@@ -391,6 +394,31 @@ void TestSqlClientDataSet::rowChangedByAnotherUser()
     QCOMPARE(cds.ApplyUpdates(-1), 1);
     QCOMPARE(cds.UpdateErrors().first().message, QString("Record not found or changed by another user"));
     QCOMPARE(cds.ChangeCount(), 1);
+}
+
+// Two desks: B's snapshot transaction writes a row A changed and committed
+// after B began; a second insert of one key is refused by the key.
+void TestSqlClientDataSet::conflictsBetweenDesksAreToldApart()
+{
+    TestDb db;
+    seedPracas(db);
+    QSqlDatabase deskB = db.anotherConnection();
+    QVERIFY(deskB.transaction());
+    QSqlQuery readB(deskB);
+    QVERIFY(readB.exec("select DESCRICAO from PRACAS where CODIGO = 1"));
+    db.exec("update PRACAS set DESCRICAO = 'A' where CODIGO = 1");
+    QSqlQuery writeB(deskB);
+    QVERIFY(!writeB.exec("update PRACAS set DESCRICAO = 'B' where CODIGO = 1"));
+    QCOMPARE(classifyDbError(writeB.lastError()), DbFailure::Conflict);
+    QVERIFY(deskB.rollback());
+
+    QSqlQuery dup(deskB);
+    QVERIFY(!dup.exec("insert into PRACAS (CODIGO, DESCRICAO) values (1, 'X')"));
+    QCOMPARE(classifyDbError(dup.lastError()), DbFailure::DuplicateKey);
+    QSqlQuery bad(deskB);
+    QVERIFY(!bad.exec("select NADA from PRACAS"));
+    QCOMPARE(classifyDbError(bad.lastError()), DbFailure::Other);
+    QVERIFY(conflictMessage("o título 601").startsWith("Não foi possível gravar o título 601: outra estação"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlClientDataSet)
