@@ -4,6 +4,7 @@
 #include "core/utils.h"
 #include "movements/juros_mora.h"
 #include "movements/prorrogacao.h"
+#include "movements/titulo_atual.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
@@ -309,6 +310,7 @@ T_frmBaixaTitulos::Titulo T_frmBaixaTitulos::tituloAtual() const
     Titulo t;
     t.sequencial = CDS->FieldByName(QStringLiteral("SEQUENCIAL"))->AsInteger();
     t.nossoNumero = CDS->FieldByName(QStringLiteral("NOSSO_NUMERO"))->AsInteger();
+    t.numTitulo = CDS->FieldByName(QStringLiteral("NUM_TITULO"))->AsString();
     t.vencimento = CDS->FieldByName(QStringLiteral("DATA_VENCIMENTO"))->AsDate();
     t.valorTitulo = CDS->FieldByName(QStringLiteral("VALOR_TITULO"))->AsFloat();
     t.saldo = CDS->FieldByName(QStringLiteral("SALDO"))->AsFloat();
@@ -369,7 +371,7 @@ bool T_frmBaixaTitulos::BaixaTotal(Movimento &movimento)
             m.DataPagamento = dataBaixa;
             m.Saldo = 0;
             m.Status = QStringLiteral("L");
-            movimento.titulos << m;
+            movimento.titulos << Escrita{t, m};
             total += t.saldo;
             if (movimento.pagador.isEmpty())
                 movimento.pagador = t.cedente;
@@ -399,17 +401,13 @@ bool T_frmBaixaTitulos::BaixaParcial(Movimento &movimento)
         Informacao(QStringLiteral("Valor a Pagar não pode ser maior que o SALDO do Titulo!"));
         return false;
     }
-    // What is left of the balance; the title is settled when nothing is.
-    const qint64 resto = centavos(t.saldo) - centavos(valor);
-    const QDate dataBaixa = DateEdit3->Date();
+    // The new balance, status and previous due date are worked out when the
+    // title is written, from what the database then holds (ConfereTitulo).
     TMovimentoGeral m = NovoMovimento(t);
-    m.DataVencimento = dataBaixa;
-    m.VencimentoAnterior = t.vencimento;
-    m.Saldo = double(resto) / 100.0;
-    m.Status = resto == 0 ? QStringLiteral("L") : QStringLiteral("A");
-    if (resto == 0)
-        m.DataPagamento = dataBaixa;
-    movimento.titulos << m;
+    m.DataVencimento = DateEdit3->Date();
+    movimento.titulos << Escrita{t, m};
+    movimento.parcial = true;
+    movimento.valorPago = valor;
     movimento.valorRecebido = valor;
     movimento.pagador = t.cedente;
     return true;
@@ -469,23 +467,66 @@ void T_frmBaixaTitulos::RegistraNovoVencimento(const Titulo &t, Movimento &movim
     m.Status = QStringLiteral("A");
     m.*correcao = ValorCorrecao;
     m.*fator = Fator;
-    movimento.titulos << m;
+    movimento.titulos << Escrita{t, m};
     movimento.valorRecebido = round2(ValorCorrecao);
     movimento.pagador = t.cedente;
 }
 
-void T_frmBaixaTitulos::GravaMovimento(QList<TMovimentoGeral> &titulos)
+void T_frmBaixaTitulos::EmTransacaoDeEscrita(const std::function<void()> &escrita)
 {
     try {
         IniciaTransacao();
-        for (TMovimentoGeral &m : titulos)
-            m.GravaSequencial();
+        escrita();
         ConfirmaTransacao();
     } catch (...) {
         const QString mensagem = MensagemExcecao(std::current_exception());
         CancelaTransacao();
         throw platform::Error(mensagem);
     }
+}
+
+void T_frmBaixaTitulos::ConfereTitulo(Escrita &escrita, const TMovimentoGeral &banco, const Movimento &movimento)
+{
+    const Titulo &lista = escrita.lista;
+    const QString nome = movements::NomeTitulo(lista.nossoNumero, lista.numTitulo);
+    if (!banco.Encontrado)
+        throw platform::Error(movements::MensagemTituloExcluido(nome));
+    if (banco.Status != QLatin1String("A"))
+        throw platform::Error(movements::MensagemTituloBaixado(nome));
+
+    if (!movimento.parcial) {
+        // The amount received, the correction and the interest were worked
+        // out from the list's balance, value and due date.
+        if (centavos(banco.Saldo) != centavos(lista.saldo) || centavos(banco.ValorTitulo) != centavos(lista.valorTitulo)
+            || banco.DataVencimento != lista.vencimento)
+            throw platform::Error(movements::MensagemTituloAlterado(nome));
+        return;
+    }
+
+    // A partial payment comes off the balance as it stands now: another
+    // desk's payment since the search is kept, never overwritten.
+    if (centavos(movimento.valorPago) > centavos(banco.Saldo))
+        throw platform::Error(movements::MensagemSaldoInsuficiente(nome, banco.Saldo));
+    const qint64 resto = centavos(banco.Saldo) - centavos(movimento.valorPago);
+    TMovimentoGeral &m = escrita.novo;
+    m.VencimentoAnterior = banco.DataVencimento;
+    m.Saldo = double(resto) / 100.0;
+    // The title is settled when nothing is left.
+    m.Status = resto == 0 ? QStringLiteral("L") : QStringLiteral("A");
+    m.DataPagamento = resto == 0 ? m.DataVencimento : QDate();
+}
+
+void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
+{
+    EmTransacaoDeEscrita([&movimento] {
+        for (Escrita &escrita : movimento.titulos) {
+            const Titulo &t = escrita.lista;
+            const TMovimentoGeral banco = movements::LeTituloTravado(
+                QStringLiteral("SEQUENCIAL"), t.sequencial, movements::NomeTitulo(t.nossoNumero, t.numTitulo));
+            ConfereTitulo(escrita, banco, movimento);
+            movements::GravaTitulo(escrita.novo.SqlGravaSequencial(), movements::NomeTitulo(t.nossoNumero, t.numTitulo));
+        }
+    });
 }
 
 void T_frmBaixaTitulos::SpeedButton2Click()
@@ -513,7 +554,7 @@ void T_frmBaixaTitulos::SpeedButton2Click()
         return;
 
     // ...then written in one transaction, with no question in between.
-    GravaMovimento(movimento.titulos);
+    GravaMovimento(movimento);
 
     TotalBaixa = movimento.valorRecebido;
     // The titles are written: a failing search must not keep the receipt.
@@ -533,18 +574,22 @@ void T_frmBaixaTitulos::SpeedButton4Click()
     const QString resposta = InputBox(QStringLiteral("Informe o Nosso No"), QStringLiteral("Nosso No."), QString());
     if (resposta.trimmed().isEmpty())
         throw platform::Error(QStringLiteral("Nosso Número não informado"));
-    TMovimentoGeral m;
-    m.NossoNumero = StrToInt(resposta);
-    m.BuscaNossoNumero();
-    if (!m.Encontrado)
-        throw platform::Error(QStringLiteral("Nosso Número não encontrado"));
-    if (m.Status == QStringLiteral("A"))
-        throw platform::Error(QStringLiteral("Título Nosso Número: ") + resposta
-                              + QStringLiteral(" já está com status Aberto"));
-    m.DataPagamento = QDate();
-    m.Saldo = m.ValorTitulo;
-    m.Status = QStringLiteral("A");
-    m.GravaNossoNumero();
+    const int nossoNumero = StrToInt(resposta);
+    const QString nome = movements::NomeTitulo(nossoNumero);
+    // Read, checked and written in one transaction, the row locked, so that
+    // another desk's payment or undo in between is never overwritten.
+    EmTransacaoDeEscrita([&] {
+        TMovimentoGeral m = movements::LeTituloTravado(QStringLiteral("NOSSO_NUMERO"), nossoNumero, nome);
+        if (!m.Encontrado)
+            throw platform::Error(QStringLiteral("Nosso Número não encontrado"));
+        if (m.Status == QStringLiteral("A"))
+            throw platform::Error(QStringLiteral("Título Nosso Número: ") + resposta
+                                  + QStringLiteral(" já está com status Aberto"));
+        m.DataPagamento = QDate();
+        m.Saldo = m.ValorTitulo;
+        m.Status = QStringLiteral("A");
+        movements::GravaTitulo(m.SqlGravaNossoNumero(), nome);
+    });
 }
 
 // ---------------------------------------------------------------- receipt

@@ -12,9 +12,14 @@
 // A movement first collects everything it needs from the user (marks,
 // value paid, the extension or interest window); only then does it start a
 // transaction, write every title through TMovimentoGeral and commit, with
-// no user interaction in between. A failure rolls every title back and is
-// raised with the database's message. After a movement was written the list
-// is searched again and the receipt opens with the amount received.
+// no user interaction in between. Inside the transaction each title is read
+// again and locked: the list on screen may be stale (another desk may have
+// settled, paid or extended the title since the search), so a title that
+// is no longer what the list showed refuses the whole movement with a
+// message naming it, and a partial payment is taken from the balance the
+// database holds. A refusal or failure rolls every title back and is
+// raised; no receipt opens. After a movement was written the list is
+// searched again and the receipt opens with the amount received.
 //
 // Opened from the main window with movements::AbreBaixaTitulos().
 
@@ -108,17 +113,27 @@ private:
     struct Titulo {
         int sequencial = 0;
         int nossoNumero = 0;
+        QString numTitulo;
         QDate vencimento;
         double valorTitulo = 0;
         double saldo = 0;
         QString cedente;
         QString sacado;
     };
+    // One title of a movement: as the list showed it, and what is written.
+    struct Escrita {
+        Titulo lista;
+        TMovimentoGeral novo;
+    };
     // What a movement writes, and what its receipt shows.
     struct Movimento {
-        QList<TMovimentoGeral> titulos;
+        QList<Escrita> titulos;
         double valorRecebido = 0;
         QString pagador;
+        // A partial payment: taken from the balance as the database holds it
+        // when the movement is written, not from the list's copy.
+        bool parcial = false;
+        double valorPago = 0;
     };
 
     Titulo tituloAtual() const;
@@ -142,8 +157,16 @@ private:
     // or late interest); the correction is what the settlement receives.
     void RegistraNovoVencimento(const Titulo &titulo, Movimento &movimento, double TMovimentoGeral::*correcao,
                                 double TMovimentoGeral::*fator);
-    // One transaction: every title written, or none.
-    void GravaMovimento(QList<TMovimentoGeral> &titulos);
+    // One transaction: every title read again and written, or none.
+    void GravaMovimento(Movimento &movimento);
+    // The title as the database holds it (`banco`, read and locked in the
+    // transaction) against the list's copy: raises the refusal naming it
+    // when another desk settled or changed it. A partial payment is worked
+    // out here, from the balance and due date the database holds.
+    static void ConfereTitulo(Escrita &escrita, const TMovimentoGeral &banco, const Movimento &movimento);
+    // Runs `escrita` in a transaction of its own; any failure rolls back
+    // and is raised again with its message.
+    static void EmTransacaoDeEscrita(const std::function<void()> &escrita);
     void AbreRecibo(const QString &pagador, double valor);
 };
 

@@ -8,6 +8,8 @@
 #include "core/parametros.h"
 #include "core/sacado.h"
 #include "core/utils.h"
+#include "movements/titulo_atual.h"
+#include "platform/data/dberror.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
@@ -26,12 +28,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
+
+// The columns of the operation's titles, in the order of the list's query.
+const char *const kColunasTitulos[] = {
+    "DATA_ENTRADA", "NO_BORDERO",  "NO_ADITIVO", "NUM_TITULO", "DATA_VENCIMENTO", "VENCIMENTO_ORIGINAL",
+    "VALOR_TITULO", "SALDO",       "FATOR",      "DIAS",       "LIQUIDO",         "STATUS",
+    "COMPENSACAO",  "COMP",        "COD_BANCO",  "COD_AGENCIA", "CONTA",          "SUB_TIP_TITULO",
+    "SACADOS",      "CODIGO_CEDENTE", "AREA",    "TIP_TITULOS", "TIP_COBRANCA",   "TIP_LOCALIZACAO",
+    "BAIXA",
+    // the title's number for messages, and the key each change is written back by
+    "NOSSO_NUMERO", "SEQUENCIAL"};
+
+// What the data set says of a row the database no longer holds as it was loaded.
+const QString kRegistroAlterado = QStringLiteral("Record not found or changed by another user");
 
 
 // Whole days as the framework rounds them (halves to even).
@@ -174,9 +190,14 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->setAllowedChanges(platform::AllowedChanges::All);
     CDS->setUpdateTable(QStringLiteral("MOVIMENTO_GERAL"));
-    // Each title is written back by its own key: two titles alike in every
-    // column shown stay apart.
-    CDS->setKeyFields(QStringLiteral("SEQUENCIAL"));
+    // Each title is written back by its own key (two titles alike in every
+    // column shown stay apart) and only while the database still holds it
+    // as it was loaded: a title another desk settled, paid, extended or
+    // edited meanwhile is refused, never overwritten.
+    QStringList chave;
+    for (const char *coluna : kColunasTitulos)
+        chave << QString::fromLatin1(coluna);
+    CDS->setKeyFields(chave.join(u';'));
     CDS->inTransaction = [] { return EmTransacao(); };
     for (const char *campo : {"VALOR_TITULO", "LIQUIDO", "FATOR", "COMPENSACAO"})
         CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(QStringLiteral("##,##0.00"));
@@ -266,16 +287,10 @@ void T_frmEditOperacao::MostrarCabecalho()
 
 QString T_frmEditOperacao::SqlTitulos() const
 {
-    QString sql = QStringLiteral(" SELECT ");
-    for (const char *coluna :
-         {" M.DATA_ENTRADA,", " M.NO_BORDERO,", " M.NO_ADITIVO,", " M.NUM_TITULO,", " M.DATA_VENCIMENTO,",
-          " M.VENCIMENTO_ORIGINAL,", " M.VALOR_TITULO,", " M.SALDO,", " M.FATOR,", " M.DIAS,", " M.LIQUIDO,",
-          " M.STATUS,", " M.COMPENSACAO,", " M.COMP,", " M.COD_BANCO,", " M.COD_AGENCIA,", " M.CONTA,",
-          " M.SUB_TIP_TITULO,", " M.SACADOS,", " M.CODIGO_CEDENTE,", " M.AREA,", " M.TIP_TITULOS,",
-          " M.TIP_COBRANCA,", " M.TIP_LOCALIZACAO,", " M.BAIXA,",
-          // the key each change is written back by
-          " M.SEQUENCIAL"})
-        sql += QString::fromLatin1(coluna);
+    QStringList colunas;
+    for (const char *coluna : kColunasTitulos)
+        colunas << QStringLiteral(" M.") + QString::fromLatin1(coluna);
+    QString sql = QStringLiteral(" SELECT ") + colunas.join(u',');
     sql += QStringLiteral(" FROM MOVIMENTO_GERAL M") + QStringLiteral(" WHERE 1 = 1");
     if (NoAditivo != 0)
         sql += QStringLiteral("  AND M.DATA_ENTRADA =") + QuotedStr(DataSQL(DataEntrada));
@@ -553,7 +568,7 @@ void T_frmEditOperacao::AplicaAlteracoes()
         return;
     QStringList mensagens;
     for (const platform::UpdateError &erro : CDS->UpdateErrors())
-        mensagens << erro.message;
+        mensagens << MensagemRecusa(erro);
     mensagens.removeDuplicates();
     // The refused title, when it is still in the list, is the current one.
     for (int linha = 0; linha < CDS->viewRowCount(); ++linha) {
@@ -562,6 +577,26 @@ void T_frmEditOperacao::AplicaAlteracoes()
             break;
     }
     throw platform::Error(mensagens.join(QLatin1Char('\n')));
+}
+
+QString T_frmEditOperacao::MensagemRecusa(const platform::UpdateError &erro)
+{
+    // A title another desk changed, removed or was writing at the same time
+    // is named; any other refusal keeps the database's text.
+    const bool alterado = erro.message == kRegistroAlterado;
+    if (erro.kind == platform::usInserted || (!alterado && erro.message != platform::conflictMessage(QString())))
+        return erro.message;
+    const int sequencial = erro.values.value(QStringLiteral("SEQUENCIAL")).toInt();
+    const QString nome = movements::NomeTitulo(erro.values.value(QStringLiteral("NOSSO_NUMERO")).toInt(),
+                                               erro.values.value(QStringLiteral("NUM_TITULO")).toString());
+    if (!alterado)
+        return platform::conflictMessage(nome);
+    QSqlQuery existe(Conexao());
+    existe.prepare(QStringLiteral("SELECT 1 FROM MOVIMENTO_GERAL WHERE SEQUENCIAL = ?"));
+    existe.addBindValue(sequencial);
+    if (existe.exec() && !existe.next())
+        return movements::MensagemTituloExcluido(nome);
+    return movements::MensagemTituloAlterado(nome);
 }
 
 void T_frmEditOperacao::FormCloseQuery(bool &canClose)

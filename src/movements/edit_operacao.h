@@ -34,6 +34,7 @@ class TRadioGroup;
 namespace platform {
 class SqlClientDataSet;
 class DataGridModel;
+struct UpdateError;
 } // namespace platform
 
 class T_frmEditOperacao : public platform::Form {
@@ -69,7 +70,8 @@ public:
     bool EmAlteracao() const;
 
     // Writes every pending change, all or none; raises the messages of the
-    // changes the database refused, which stay pending.
+    // changes the database refused, which stay pending. A title another
+    // desk changed or removed since it was loaded refuses its change, named.
     void AplicaAlteracoes();
     // Closing writes the pending changes; the window stays open when the
     // database refuses any of them.
@@ -104,6 +106,8 @@ public:
     platform::DataGridModel *GridModel = nullptr;
 
 private:
+    // The message shown for a change the database refused.
+    static QString MensagemRecusa(const platform::UpdateError &erro);
     // The checks of a title typed in the edits; each failure is shown,
     // focuses its control and returns false.
     bool ValidarCampos();

@@ -641,9 +641,13 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     digita(w->EdtValor, "650");
     clica(w->_btnAltera);
     // Someone else removes the title meanwhile.
+    const int nossoNumero = b.linha("A2")["NOSSO_NUMERO"].toInt();
     b.db.exec("DELETE FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'A2'");
+    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra estação.\n"
+                                     "Nada foi gravado. Pesquise novamente e repita a operação.")
+                                 .arg(nossoNumero);
 
-    dialogs.expect(mtError, "Record not found or changed by another user");
+    dialogs.expect(mtError, Excluido);
     clica(w->_btnFechar);
     VERIFY_DIALOGS(dialogs);
     // Nothing written, nothing lost, the window open on the refused title.
@@ -656,7 +660,7 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     // Given up, the rest is written.
     dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
     clica(w->_btnExcluir);
-    dialogs.expect(mtError, "Record not found or changed by another user");
+    dialogs.expect(mtError, Excluido);
     clica(w->_btnFechar);
     QVERIFY(w);
     clica(w->_btnCancelarTudo);

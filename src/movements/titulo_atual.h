@@ -1,0 +1,41 @@
+#pragma once
+
+// A title as the database holds it at the moment of a write. Several desks
+// settle, extend and edit the same titles: every write that moves a title
+// reads it again inside its own transaction, locking its row until the
+// transaction ends, and is refused when the title is no longer what the
+// list on screen showed. The refusals and the conflicts with another
+// desk's transaction name the title, so the user knows what was not
+// written and that the list must be searched again.
+
+#include "core/movimento_geral.h"
+
+#include <QString>
+
+namespace movements {
+
+// How messages name a title: "o título 601", or "o título 601 (nº T-1)"
+// when it has a number of its own.
+QString NomeTitulo(int nossoNumero, const QString &numTitulo = QString());
+
+// The refusals of a title that another desk wrote since the list was
+// loaded; `titulo` as NomeTitulo gives it.
+QString MensagemTituloAlterado(const QString &titulo);
+QString MensagemTituloBaixado(const QString &titulo);
+QString MensagemTituloExcluido(const QString &titulo);
+// A partial payment larger than the balance another desk left.
+QString MensagemSaldoInsuficiente(const QString &titulo, double saldo);
+
+// Reads the title whose `chave` column ("SEQUENCIAL" or "NOSSO_NUMERO")
+// equals `valor`, inside the running transaction, and locks its row until
+// the transaction ends. Encontrado is false when there is none. A conflict
+// with another desk's transaction raises platform::DbError with the
+// conflict message naming `titulo`; another failure, the database's text.
+TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &titulo);
+
+// Runs one UPDATE of the title. A conflict raises the conflict message
+// naming `titulo`; an update that reaches no row raises
+// MensagemTituloExcluido.
+void GravaTitulo(const QString &sql, const QString &titulo);
+
+} // namespace movements
