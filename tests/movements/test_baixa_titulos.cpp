@@ -11,6 +11,8 @@
 #include "movements/baixa_titulos.h"
 #include "movements/juros_mora.h"
 #include "movements/prorrogacao.h"
+#include "movements/titulo_atual.h"
+#include "platform/data/dberror.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
@@ -27,6 +29,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -97,6 +101,19 @@ QDate dataDe(const QVariant &v)
     return v.isNull() ? QDate() : v.toDateTime().date();
 }
 
+// A statement run by another desk, on its own connection, committed at once.
+void outraEstacao(const QSqlDatabase &desk, const QString &sql)
+{
+    QSqlQuery q(desk);
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+}
+
+// How the messages name the titles of Carteira::titulo.
+QString nome(int nossoNumero)
+{
+    return movements::NomeTitulo(nossoNumero, QStringLiteral("T-%1").arg(nossoNumero));
+}
+
 } // namespace
 
 class TestBaixaTitulos : public QObject {
@@ -119,6 +136,11 @@ private slots:
     void jurosDeTituloNaoVencido();
     void excluirBaixa_data();
     void excluirBaixa();
+    void duasJanelasBaixamOMesmoTitulo();
+    void pagamentosParciaisDeListasVelhas();
+    void tituloMovidoPorOutraEstacao_data();
+    void tituloMovidoPorOutraEstacao();
+    void conflitoComOutraTransacao();
     void abertaPelaJanelaPrincipal();
     void reciboAbertoAposBaixa();
 };
@@ -660,6 +682,206 @@ void TestBaixaTitulos::excluirBaixa()
                 QCOMPARE(l[coluna], antes40[coluna]);
     }
     QVERIFY(j.recibos.isEmpty());
+    VERIFY_DIALOGS(dialogs);
+}
+
+// Two windows whose lists were loaded before either wrote: the title is
+// settled once, and the second settlement is refused whole.
+void TestBaixaTitulos::duasJanelasBaixamOMesmoTitulo()
+{
+    Carteira c;
+    c.titulo(601, hoje(10), 1000);
+    c.titulo(602, hoje(12), 500);
+    ScriptedDialogs dialogs;
+    Janela a, b;
+    for (Janela *j : {&a, &b}) {
+        clica(j->w.SpeedButton1);
+        j->marcaTitulo(601);
+    }
+    b.marcaTitulo(602);
+    digitaData(b.w.DateEdit3, hoje(-2));
+
+    clica(a.w.SpeedButton2);
+    QCOMPARE(a.recibos.size(), 1);
+    const QVariantMap baixado = c.linha(601), antes602 = c.linha(602);
+    QCOMPARE(baixado["STATUS"].toString(), QString("L"));
+
+    dialogs.expect(mtError, movements::MensagemTituloBaixado(nome(601)));
+    clica(b.w.SpeedButton2);
+    QCOMPARE(c.linha(601), baixado);
+    QCOMPARE(c.linha(602), antes602); // nothing of the refused settlement
+    QVERIFY(b.recibos.isEmpty());
+    QVERIFY(!EmTransacao());
+    QCOMPARE(b.listados(), (QList<int>{601, 602}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+// Partial payments from lists that still show the first balance: each one
+// comes off the balance as it stands, none is lost.
+void TestBaixaTitulos::pagamentosParciaisDeListasVelhas()
+{
+    Carteira c;
+    const QDate vencimento = hoje(10);
+    c.titulo(700, vencimento, 100);
+    ScriptedDialogs dialogs;
+    Janela a, b, d;
+    for (Janela *j : {&a, &b, &d}) {
+        digita(j->w._EdtNosso_Numero, "700");
+        j->tipo(T_frmBaixaTitulos::BaixaParcialTipo);
+    }
+    digitaData(b.w.DateEdit3, hoje(1));
+
+    dialogs.expectInput("Valor - Sep. decimal (,)", QString("30"));
+    clica(a.w.SpeedButton2);
+    QCOMPARE(c.linha(700)["SALDO"].toDouble(), 70.0);
+
+    dialogs.expectInput("Valor - Sep. decimal (,)", QString("50"));
+    clica(b.w.SpeedButton2);
+    QVariantMap l = c.linha(700);
+    QCOMPARE(l["SALDO"].toDouble(), 20.0);
+    QCOMPARE(l["STATUS"].toString(), QString("A"));
+    QCOMPARE(dataDe(l["DATA_VENCIMENTO"]), hoje(1));
+    // The due date the first payment left, not the one the list showed.
+    QCOMPARE(dataDe(l["VENCIMENTO_ANTERIOR"]), hoje());
+    QCOMPARE(b.recibos.size(), 1);
+    QCOMPARE(b.recibos[0].valor, 50.0);
+    QCOMPARE(b.w.CDS->FieldByName("SALDO")->AsFloat(), 20.0);
+
+    // More than what is left now is refused, though the list shows 100.
+    const QVariantMap antes = c.linha(700);
+    dialogs.expectInput("Valor - Sep. decimal (,)", QString("30"));
+    dialogs.expect(mtError, movements::MensagemSaldoInsuficiente(nome(700), 20));
+    clica(d.w.SpeedButton2);
+    QCOMPARE(c.linha(700), antes);
+    QVERIFY(d.recibos.isEmpty());
+
+    // What is left settles it.
+    dialogs.expectInput("Valor - Sep. decimal (,)", QString("20"));
+    clica(d.w.SpeedButton2);
+    l = c.linha(700);
+    QCOMPARE(l["SALDO"].toDouble(), 0.0);
+    QCOMPARE(l["STATUS"].toString(), QString("L"));
+    QCOMPARE(dataDe(l["DATA_PAGAMENTO"]), hoje());
+    QCOMPARE(d.recibos.size(), 1);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestBaixaTitulos::tituloMovidoPorOutraEstacao_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("alteracao"); // what the other desk does to title 800
+    QTest::addColumn<QString>("mensagem");
+
+    const QString baixa = "UPDATE MOVIMENTO_GERAL SET STATUS = 'L', SALDO = 0, DATA_PAGAMENTO = CURRENT_DATE "
+                          "WHERE NOSSO_NUMERO = 800";
+    const QString parcial = "UPDATE MOVIMENTO_GERAL SET SALDO = 600 WHERE NOSSO_NUMERO = 800";
+    const QString prorroga = "UPDATE MOVIMENTO_GERAL SET DATA_VENCIMENTO = DATA_VENCIMENTO + 30 "
+                             "WHERE NOSSO_NUMERO = 800";
+    const QString exclui = "DELETE FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 800";
+    const QString baixado = movements::MensagemTituloBaixado(nome(800));
+    const QString alterado = movements::MensagemTituloAlterado(nome(800));
+    const QString excluido = movements::MensagemTituloExcluido(nome(800));
+    const int total = T_frmBaixaTitulos::BaixaTotalTipo, parcialTipo = T_frmBaixaTitulos::BaixaParcialTipo,
+              prorrogacao = T_frmBaixaTitulos::ProrrogacaoTipo, juros = T_frmBaixaTitulos::PagamentoJurosTipo;
+    QTest::newRow("baixa total de titulo ja baixado") << total << baixa << baixado;
+    QTest::newRow("baixa total de titulo pago em parte") << total << parcial << alterado;
+    QTest::newRow("baixa total de titulo prorrogado") << total << prorroga << alterado;
+    QTest::newRow("baixa total de titulo excluido") << total << exclui << excluido;
+    QTest::newRow("baixa parcial de titulo ja baixado") << parcialTipo << baixa << baixado;
+    QTest::newRow("prorrogacao de titulo ja baixado") << prorrogacao << baixa << baixado;
+    QTest::newRow("prorrogacao de titulo pago em parte") << prorrogacao << parcial << alterado;
+    QTest::newRow("prorrogacao de titulo prorrogado") << prorrogacao << prorroga << alterado;
+    QTest::newRow("juros de titulo pago em parte") << juros << parcial << alterado;
+    QTest::newRow("juros de titulo prorrogado") << juros << prorroga << alterado;
+    QTest::newRow("juros de titulo ja baixado") << juros << baixa << baixado;
+}
+
+// The other desk writes title 800 while this window's user is answering
+// (the value box, the marks, the confirmation of the extension or the
+// interest): the movement is refused whole, named, with no receipt.
+void TestBaixaTitulos::tituloMovidoPorOutraEstacao()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, alteracao);
+    QFETCH(QString, mensagem);
+
+    Carteira c;
+    c.titulo(800, hoje(-10), 1000);
+    c.titulo(801, hoje(-9), 300);
+    QSqlDatabase outra = c.db.anotherConnection();
+    ScriptedDialogs dialogs;
+    Janela j;
+    digita(j.w._EdtNosso_Numero, "800");
+    j.tipo(tipo);
+    if (tipo == T_frmBaixaTitulos::BaixaTotalTipo) {
+        digita(j.w._EdtNosso_Numero, "");
+        clica(j.w.SpeedButton1);
+        j.marcaTitulo(800);
+        j.marcaTitulo(801);
+    }
+    QVERIFY(j.listados().contains(800));
+
+    auto escreveOutra = [&] { outraEstacao(outra, alteracao); };
+    platform::ScopedShownHook hook([&](QWidget *janela) {
+        auto *d = qobject_cast<T_frmMovimentoTitulo *>(janela);
+        QVERIFY(d);
+        if (auto *p = qobject_cast<T_frmProrrogacao *>(d))
+            digitaData(p->DateEdit1, hoje(20));
+        digita(d->ExCalcEdit1, "3");
+        clica(d->SpeedButton1);
+    });
+    if (tipo == T_frmBaixaTitulos::BaixaParcialTipo)
+        dialogs.expectInput("Valor - Sep. decimal (,)", QString("400")).during(escreveOutra);
+    else if (tipo == T_frmBaixaTitulos::BaixaTotalTipo)
+        escreveOutra();
+    else
+        dialogs.answer(mrYes).during(escreveOutra); // the confirmation of the amount
+    dialogs.expect(mtError, mensagem);
+    const QVariantMap antes801 = c.linha(801);
+    clica(j.w.SpeedButton2);
+
+    // The title as the other desk left it, and nothing else written.
+    const QString depois = alteracao.startsWith("DELETE") ? QString() : QString("T-800");
+    QCOMPARE(c.linha(800).value("NUM_TITULO").toString(), depois);
+    if (!depois.isEmpty()) {
+        const QVariantMap l = c.linha(800);
+        QCOMPARE(l["DEVOLVIDO"].toString(), QString("S")); // never reset by this window
+        QCOMPARE(l["CORRECAO_POR_PRORROGACAO"].toDouble(), 1.5);
+        QCOMPARE(l["CORRECAO_JUROSMORA"].toDouble(), 2.5);
+    }
+    QCOMPARE(c.linha(801), antes801);
+    QVERIFY(j.recibos.isEmpty());
+    QVERIFY(!EmTransacao());
+    VERIFY_DIALOGS(dialogs);
+}
+
+// A transaction of another desk commits title 602 while this window is
+// writing 601 and 602 (an autonomous transaction started by a trigger on
+// the write of 601 stands for it): the engine's conflict reaches the user
+// as our message naming 602, and nothing is written.
+void TestBaixaTitulos::conflitoComOutraTransacao()
+{
+    Carteira c;
+    c.titulo(601, hoje(10), 1000);
+    c.titulo(602, hoje(12), 500);
+    c.db.exec("CREATE TRIGGER OUTRA_ESTACAO FOR MOVIMENTO_GERAL ACTIVE BEFORE UPDATE POSITION 0 AS "
+              "BEGIN IF (NEW.NOSSO_NUMERO = 601) THEN IN AUTONOMOUS TRANSACTION DO "
+              "UPDATE MOVIMENTO_GERAL SET SALDO = 100 WHERE NOSSO_NUMERO = 602; END");
+    ScriptedDialogs dialogs;
+    Janela j;
+    clica(j.w.SpeedButton1);
+    j.marcaTitulo(601);
+    j.marcaTitulo(602);
+    const QVariantMap antes601 = c.linha(601);
+
+    dialogs.expect(mtError, platform::conflictMessage(nome(602)));
+    clica(j.w.SpeedButton2);
+    QVERIFY2(!dialogs.last().text.contains("concurrent"), qPrintable(dialogs.last().text));
+    QCOMPARE(c.linha(601), antes601);
+    QCOMPARE(c.linha(602)["SALDO"].toDouble(), 100.0); // the other desk's write
+    QCOMPARE(c.linha(602)["STATUS"].toString(), QString("A"));
+    QVERIFY(j.recibos.isEmpty());
+    QVERIFY(!EmTransacao());
     VERIFY_DIALOGS(dialogs);
 }
 
