@@ -9,6 +9,8 @@
 #include "controls/date_edit.h"
 #include "core/utils.h"
 #include "movements/edit_operacao.h"
+#include "movements/titulo_atual.h"
+#include "platform/data/dberror.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -226,6 +229,9 @@ private slots:
     void cancelarTudo();
     void cancelarTudoDuranteAlteracao();
     void gravacaoRecusadaNaoGravaNada();
+    void tituloMovidoPorOutraEstacao_data();
+    void tituloMovidoPorOutraEstacao();
+    void conflitoComOutraTransacao();
 };
 
 void TestEditOperacao::carregaTitulos_data()
@@ -670,6 +676,101 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     fecha(w);
     QCOMPARE(b.linha("R1")["VALOR_TITULO"].toDouble(), 1000.0);
     VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::tituloMovidoPorOutraEstacao_data()
+{
+    QTest::addColumn<QString>("alteracao"); // what the other desk does to A2
+    QTest::addColumn<bool>("exclui");       // this window deletes A2 (else alters its value)
+
+    const QString baixa = "UPDATE MOVIMENTO_GERAL SET STATUS = 'L', SALDO = 0 WHERE NUM_TITULO = 'A2'";
+    const QString parcial = "UPDATE MOVIMENTO_GERAL SET SALDO = 200 WHERE NUM_TITULO = 'A2'";
+    const QString prorroga = "UPDATE MOVIMENTO_GERAL SET DATA_VENCIMENTO = '05/03/2013' WHERE NUM_TITULO = 'A2'";
+    const QString edita = "UPDATE MOVIMENTO_GERAL SET VALOR_TITULO = 550, SALDO = 550 WHERE NUM_TITULO = 'A2'";
+    QTest::newRow("alterar titulo baixado") << baixa << false;
+    QTest::newRow("alterar titulo pago em parte") << parcial << false;
+    QTest::newRow("alterar titulo prorrogado") << prorroga << false;
+    QTest::newRow("alterar titulo alterado no outro editor") << edita << false;
+    QTest::newRow("excluir titulo baixado") << baixa << true;
+    QTest::newRow("excluir titulo pago em parte") << parcial << true;
+}
+
+// The other desk settles, pays, extends or edits A2 after this editor
+// loaded it: "Fechar" refuses, names A2, writes nothing (not even the
+// other pending changes) and keeps everything pending.
+void TestEditOperacao::tituloMovidoPorOutraEstacao()
+{
+    QFETCH(QString, alteracao);
+    QFETCH(bool, exclui);
+
+    Base b;
+    QSqlDatabase outra = b.db.anotherConnection();
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A1");
+    digita(w->EdtValor, "1100");
+    clica(w->_btnAltera);
+    if (exclui) {
+        seleciona(w, "A2");
+        dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+        clica(w->_btnExcluir);
+    } else {
+        duploClique(w, "A2");
+        digita(w->EdtValor, "650");
+        clica(w->_btnAltera);
+    }
+    QSqlQuery q(outra);
+    QVERIFY2(q.exec(alteracao), qPrintable(q.lastError().text()));
+    const QVariantMap antesA1 = b.linha("A1"), antesA2 = b.linha("A2");
+
+    dialogs.expect(mtError, movements::MensagemTituloAlterado(
+                                movements::NomeTitulo(antesA2["NOSSO_NUMERO"].toInt(), QStringLiteral("A2"))));
+    clica(w->_btnFechar);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w);
+    QCOMPARE(b.linha("A1"), antesA1);
+    QCOMPARE(b.linha("A2"), antesA2);
+    QCOMPARE(w->CDS->ChangeCount(), 2);
+
+    // Given up, the rest is written.
+    clica(w->_btnCancelarTudo);
+    duploClique(w, "A1");
+    digita(w->EdtValor, "1100");
+    clica(w->_btnAltera);
+    fecha(w);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1100.0);
+    QCOMPARE(b.linha("A2"), antesA2);
+}
+
+// A transaction of another desk commits A1 while this editor is writing A2
+// and A1 (an autonomous transaction started by a trigger on the write of
+// A2 stands for it): the engine's conflict reaches the user as our message
+// naming A1, and nothing is written.
+void TestEditOperacao::conflitoComOutraTransacao()
+{
+    Base b;
+    b.db.exec("CREATE TRIGGER OUTRA_ESTACAO FOR MOVIMENTO_GERAL ACTIVE BEFORE UPDATE POSITION 0 AS "
+              "BEGIN IF (NEW.NUM_TITULO = 'A2') THEN IN AUTONOMOUS TRANSACTION DO "
+              "UPDATE MOVIMENTO_GERAL SET FATOR = 4 WHERE NUM_TITULO = 'A1'; END");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    digita(w->EdtValor, "650");
+    clica(w->_btnAltera);
+    duploClique(w, "A1");
+    digita(w->EdtValor, "1100");
+    clica(w->_btnAltera);
+    const QVariantMap antesA2 = b.linha("A2");
+
+    dialogs.expect(mtError, platform::conflictMessage(
+                                movements::NomeTitulo(b.linha("A1")["NOSSO_NUMERO"].toInt(), QStringLiteral("A1"))));
+    clica(w->_btnFechar);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w);
+    QCOMPARE(b.linha("A2"), antesA2);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
+    QCOMPARE(b.linha("A1")["FATOR"].toDouble(), 4.0); // the other desk's write
+    QCOMPARE(w->CDS->ChangeCount(), 2);
 }
 
 QTEST_MAIN(TestEditOperacao)
