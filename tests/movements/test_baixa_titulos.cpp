@@ -141,6 +141,7 @@ private slots:
     void tituloMovidoPorOutraEstacao_data();
     void tituloMovidoPorOutraEstacao();
     void conflitoComOutraTransacao();
+    void excluirBaixaDeTituloReabertoPorOutraEstacao();
     void abertaPelaJanelaPrincipal();
     void reciboAbertoAposBaixa();
 };
@@ -881,6 +882,26 @@ void TestBaixaTitulos::conflitoComOutraTransacao()
     QCOMPARE(c.linha(602)["SALDO"].toDouble(), 100.0); // the other desk's write
     QCOMPARE(c.linha(602)["STATUS"].toString(), QString("A"));
     QVERIFY(j.recibos.isEmpty());
+    QVERIFY(!EmTransacao());
+    VERIFY_DIALOGS(dialogs);
+}
+
+// The other desk reopens title 40 and takes a payment on it while this
+// window asks for the nosso número: the undo reads the title as it is then,
+// refuses naming it, and the payment stays.
+void TestBaixaTitulos::excluirBaixaDeTituloReabertoPorOutraEstacao()
+{
+    Carteira c;
+    c.titulo(40, hoje(-3), 1500, 1, 0, "L");
+    QSqlDatabase outra = c.db.anotherConnection();
+    ScriptedDialogs dialogs;
+    Janela j;
+    dialogs.expectInput("Nosso No.", QString("40")).during([&] {
+        outraEstacao(outra, "UPDATE MOVIMENTO_GERAL SET STATUS = 'A', SALDO = 700 WHERE NOSSO_NUMERO = 40");
+    });
+    dialogs.expect(mtError, "Título Nosso Número: 40 já está com status Aberto");
+    clica(j.w.SpeedButton4);
+    QCOMPARE(c.linha(40)["SALDO"].toDouble(), 700.0);
     QVERIFY(!EmTransacao());
     VERIFY_DIALOGS(dialogs);
 }
