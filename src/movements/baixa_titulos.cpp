@@ -521,10 +521,10 @@ void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
     EmTransacaoDeEscrita([&movimento] {
         for (Escrita &escrita : movimento.titulos) {
             const Titulo &t = escrita.lista;
-            const TMovimentoGeral banco = movements::LeTituloTravado(
-                QStringLiteral("SEQUENCIAL"), t.sequencial, movements::NomeTitulo(t.nossoNumero, t.numTitulo));
+            const QString nome = movements::NomeTitulo(t.nossoNumero, t.numTitulo);
+            const TMovimentoGeral banco = movements::LeTituloTravado(QStringLiteral("SEQUENCIAL"), t.sequencial, nome);
             ConfereTitulo(escrita, banco, movimento);
-            movements::GravaTitulo(escrita.novo.SqlGravaSequencial(), movements::NomeTitulo(t.nossoNumero, t.numTitulo));
+            movements::GravaTitulo(escrita.novo.SqlGravaSequencial(), nome);
         }
     });
 }
