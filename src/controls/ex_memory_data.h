@@ -14,18 +14,28 @@
 //     CDS.addField("Ref01", FieldType::Memo);
 //     CDS.Open();
 //
+// A memo field is read and written as a stream too (CreateBlobStream), and
+// two rows compare by a list of key fields (CompareRecords):
+//
+//     CDS.setKeyFieldNames("Nome;Valor");   // while open
+//     CDS.CompareRecords(0, 1);             // -1, 0 or 1
+//
 // With it come the record-locate routines used by the lookup controls:
 // DataSetLocateThrough (several fields) and TLocateObject (one field, exact
 // or by prefix).
 
 #include "platform/data/dataset.h"
 
+#include <QBuffer>
 #include <memory>
+
+class TMemBlobStream;
 
 class TExMemoryData : public platform::DataSet {
     Q_OBJECT
 public:
     explicit TExMemoryData(QObject *parent = nullptr);
+    ~TExMemoryData() override;
 
     // Every row, whatever the filter.
     int RecordCount() const override;
@@ -37,8 +47,72 @@ public:
     // Closes and reopens: every row goes, the IDs restart.
     void EmptyTable();
 
+    // ---- memo fields as streams
+    // A stream over the text of a memo field of the active record (the one
+    // being edited or inserted, else the current row). Reading needs no
+    // particular state; writing needs edit or insert mode and a writable
+    // field ("Dataset not in edit or insert mode", "Field '%s' cannot be
+    // modified"). Without an active record the stream is not open.
+    std::unique_ptr<TMemBlobStream> CreateBlobStream(platform::Field *field, QIODevice::OpenMode mode);
+
+    // ---- comparing rows
+    // The key fields of CompareRecords, ";"-separated; set while open (the
+    // list is emptied when the set opens or closes). Empty: rows compare by
+    // record ID alone.
+    void setKeyFieldNames(const QString &names);
+    QList<platform::Field *> KeyFields() const { return m_keyFields; }
+    // Whether the field is one of the key fields.
+    bool GetIsIndexField(const platform::Field *field) const;
+    bool CaseInsensitiveSort() const { return m_caseInsensitive; }
+    void setCaseInsensitiveSort(bool on) { m_caseInsensitive = on; }
+    bool DescendingSort() const { return m_descending; }
+    void setDescendingSort(bool on) { m_descending = on; }
+    // The order of two rows given by their index in the record list (the
+    // order they were added in): key field by key field, a null before a
+    // value, memo fields not compared; equal keys by record ID. Descending
+    // turns every result round. -1, 0 or 1.
+    int CompareRecords(int index1, int index2) const;
+
 protected:
+    // Refuses a field of a type the set cannot hold ("Field '%s' is of an
+    // unknown type") and empties the key-field list.
+    void doOpen() override;
+    void doClose() override;
     void lastRowDeleted() override;
+
+private:
+    const Row &rowAt(int index) const;
+    QList<platform::Field *> m_keyFields;
+    bool m_caseInsensitive = false;
+    bool m_descending = false;
+};
+
+// -1, 0 or 1 for two values of a field type, neither of them null: texts
+// by the Brazilian collation (with or without case), numbers, dates and
+// flags (false first) by value; memo texts and other types compare equal.
+int CompareFields(const QVariant &a, const QVariant &b, platform::FieldType type, bool caseInsensitive);
+
+// A stream over the text of a memo field of one record, as UTF-8 bytes.
+// Read mode copies the text when the stream is made; write mode starts
+// empty; read-write starts from the text. What was written is stored into
+// the record when the stream closes (or is destroyed), with one change of
+// the field, as long as the record is still being edited.
+class TMemBlobStream : public QBuffer {
+    Q_OBJECT
+public:
+    TMemBlobStream(platform::Field *field, OpenMode mode);
+    ~TMemBlobStream() override;
+    platform::Field *field() const { return m_field; }
+    bool Modified() const { return m_modified; }
+    void close() override;
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    platform::Field *m_field;
+    QByteArray m_text;
+    bool m_modified = false;
 };
 
 // Locates a row by several fields (";"-separated) without scroll events of

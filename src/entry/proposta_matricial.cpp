@@ -41,6 +41,15 @@ private:
     TKolvane *m_kv;
 };
 
+// Lines of the page header; the line a continuation page's first row is
+// printed on.
+constexpr int AlturaCabecalho = 6;
+constexpr int PrimeiraLinhaContinuacao = 2 + AlturaCabecalho + 1;
+// The totals between their two rules; with the signatures, four lines below
+// the second rule and the names under them.
+constexpr int AlturaTotais = 3;
+constexpr int AlturaTotaisEAssinaturas = AlturaTotais + 5;
+
 bool Ligado(const Parametro &parametro)
 {
     return LeParametro(parametro) == QLatin1String("S");
@@ -68,6 +77,18 @@ public:
 
 private:
     void cabecalho();
+    // A line is on the page while it is below the page length: the rows
+    // leave the last line free, and so does every block.
+    bool cabe(int linha) const { return linha < kv.TamanhoQteLinhas(); }
+    // Continues on a new page below its header, one line down.
+    void novaPagina();
+    // Moves to a new page when a block of `altura` lines from L would cross
+    // the page end and a new page can hold it whole.
+    void mantemJunto(int altura);
+    // Where the second copy begins: below a cut line halfway down the page
+    // when the first copy left room, else where the first one ended, or on
+    // a new page when its header and first line do not fit there.
+    void iniciaSegundaVia();
     void linhaProposta(const TituloMatricial &t, double parcela, double liq);
     void linhaCobranca(const TituloMatricial &t, double parcela, double liq);
     void totais();
@@ -106,15 +127,8 @@ DespesasMatricial Impressao::executa()
 
     kv.Abrir();
     for (int copia = 1; copia <= copias; ++copia) {
-        if (copia == 2) {
-            // The second copy below a cut line, when the first one left room.
-            const int limite = cobranca ? 33 : 30;
-            if (L < limite) {
-                L = limite + 1;
-                kv.ImpF(L, 3, Replica(QStringLiteral("-"), 77), 0);
-                L += 2;
-            }
-        }
+        if (copia == 2)
+            iniciaSegundaVia();
         SomaValor = SomaLiq = SomaVlrLiq = SomaParcela = SomaTrf = SomaCh = 0;
         P = 1;
         cabecalho();
@@ -123,13 +137,8 @@ DespesasMatricial Impressao::executa()
         const double D = ValorRotulo(p.AdValorem) + ValorRotulo(p.Iss) + ValorRotulo(p.Iof)
                          + ValorRotulo(p.IofAdicional) + p.Operacao;
         for (const TituloMatricial &t : p.Titulos) {
-            if (L >= kv.TamanhoQteLinhas()) {
-                kv.NovaPagina();
-                L = 2;
-                ++P;
-                cabecalho();
-                ++L;
-            }
+            if (!cabe(L))
+                novaPagina();
             const bool cheque = t.Tipo == QLatin1String("C");
             const bool embutidas = Ligado(parametros::Despesas_Embutidas);
             double parcela = t.Valor * 100 / ValorTotal / 100 * D;
@@ -146,12 +155,16 @@ DespesasMatricial Impressao::executa()
                 linhaProposta(t, parcela, liq);
             ++L;
         }
+        // The totals between their rules, and the signatures below them,
+        // stay together on one page.
+        const bool assinaturas = Ligado(parametros::Mostrar_Ass_Proposta);
+        mantemJunto(assinaturas ? AlturaTotaisEAssinaturas : AlturaTotais);
         kv.Linha(L, 2, 79);
         ++L;
         totais();
         ++L;
         kv.Linha(L, 2, 79);
-        if (Ligado(parametros::Mostrar_Ass_Proposta)) {
+        if (assinaturas) {
             L += 4;
             kv.Linha(L, 2, 30);
             kv.Linha(L, 45, 79);
@@ -163,6 +176,41 @@ DespesasMatricial Impressao::executa()
     }
     kv.Fechar();
     return despesas;
+}
+
+void Impressao::novaPagina()
+{
+    kv.NovaPagina();
+    L = 2;
+    ++P;
+    cabecalho();
+    ++L;
+}
+
+void Impressao::mantemJunto(int altura)
+{
+    if (!cabe(L + altura - 1) && cabe(PrimeiraLinhaContinuacao + altura - 1))
+        novaPagina();
+}
+
+void Impressao::iniciaSegundaVia()
+{
+    // The header with what follows it: the first row, or the totals (and
+    // signatures) of an empty list.
+    const int totais = Ligado(parametros::Mostrar_Ass_Proposta) ? AlturaTotaisEAssinaturas : AlturaTotais;
+    const int altura = AlturaCabecalho + (p.Titulos.isEmpty() ? totais : 1);
+    // On the 66-line form the cut line is line 31 (statement: 34); other
+    // page lengths keep it at the same height of the page.
+    const int corte = (cobranca ? 34 : 31) * kv.TamanhoQteLinhas() / 66;
+    if (L < corte - 1 && cabe(corte + 2 + altura - 1)) {
+        L = corte;
+        kv.ImpF(L, 3, Replica(QStringLiteral("-"), 77), 0);
+        L += 2;
+    } else if (!cabe(L + altura - 1)) {
+        // Each copy numbers its own pages.
+        kv.NovaPagina();
+        L = 2;
+    }
 }
 
 void Impressao::cabecalho()
@@ -208,7 +256,7 @@ void Impressao::cabecalho()
         kv.ImpD(t, 79, QStringLiteral("Cpf/Cnpj"), 129);
     }
     kv.Linha(L + 5, 2, 79);
-    L += 6;
+    L += AlturaCabecalho;
 }
 
 void Impressao::linhaProposta(const TituloMatricial &t, double parcela, double liq)

@@ -63,6 +63,31 @@ void adicionaItem(const QString &item)
     buffer.insert(std::upper_bound(buffer.begin(), buffer.end(), item, menorItem), item);
 }
 
+// A piece's line and column go into the buffer as three digits each: one
+// outside 1..999 would not sort (or print) where it was meant to, so it is
+// refused with the position message.
+bool posicaoValida(int linha, int coluna)
+{
+    if (linha >= 1 && coluna >= 1 && linha <= 999 && coluna <= 999)
+        return true;
+    ShowMessage(QStringLiteral("KOLVANE: Posição de Impressão inválida, Linha/Coluna devem ser > 0"));
+    return false;
+}
+
+// An item as the buffer keeps it: page (four digits), line, column and
+// attribute (three digits each), the type letter, then its text.
+bool itemValido(const QString &item)
+{
+    if (item.size() < 14)
+        return false;
+    for (int i = 0; i < 13; ++i) {
+        if (item.at(i) < u'0' || item.at(i) > u'9')
+            return false;
+    }
+    const QChar tipo = item.at(13);
+    return tipo == u'T' || tipo == u'B' || tipo == u'C';
+}
+
 // Zero-padded number as the format "000": a negative number keeps its sign
 // before the digits.
 QString zeros(int valor, int largura)
@@ -168,10 +193,8 @@ bool TKolvane::Abrir()
 
 bool TKolvane::ImpF(int Linha, int Coluna, const QString &Texto, int Fonte)
 {
-    if (Linha < 1 || Coluna < 1) {
-        ShowMessage(QStringLiteral("KOLVANE: Posição de Impressão inválida, Linha/Coluna devem ser > 0"));
+    if (!posicaoValida(Linha, Coluna))
         return false;
-    }
     auto &e = E();
     if (Fonte == 0)
         Fonte = e.escapes.AtributoPadrao;
@@ -217,6 +240,8 @@ void TKolvane::Linha(int Linha, int ColunaIni, int ColunaFim, int Tipo, bool Dup
         {{'<', '-', '>'}, {'[', '=', ']'}},
     };
     if (Tipo < 0 || Tipo > 3)
+        return;
+    if (!posicaoValida(Linha, ColunaIni))
         return;
     const char *l = letras[Tipo][Duplo ? 1 : 0];
     QString texto(QChar::fromLatin1(l[0]));
@@ -1025,7 +1050,14 @@ void TKolvane::CarregaKVR(const QString &NomeArquivo)
         ShowMessage(invalido);
         return;
     }
+    // The control lines are read first and taken only once every item has
+    // been read: a damaged file leaves the report as it was.
     int esperados = 0;
+    QString titulo;
+    int linhas = 0, colunas = 0;
+    TLinha lpp = Seis;
+    TSize tamanho = FonteTamanhoPadrao;
+    TStyle estilo = 0;
     try {
         QByteArray l2, l3, l4, l5, l6, l7, l8, l9;
         if (!leLinha(l2) || !leLinha(l3))
@@ -1033,38 +1065,43 @@ void TKolvane::CarregaKVR(const QString &NomeArquivo)
         esperados = StrToInt(matrixprint::DeAnsi(l3));
         if (!leLinha(l4))
             throw platform::Error(invalido);
-        TitulodoRelatorio = matrixprint::DeAnsi(l4);
+        titulo = matrixprint::DeAnsi(l4);
         if (!leLinha(l5))
             throw platform::Error(invalido);
-        TamanhoQteLinhas = StrToInt(matrixprint::DeAnsi(l5));
+        linhas = StrToInt(matrixprint::DeAnsi(l5));
         if (!leLinha(l6))
             throw platform::Error(invalido);
-        TamanhoQteColunas = StrToInt(matrixprint::DeAnsi(l6));
+        colunas = StrToInt(matrixprint::DeAnsi(l6));
         if (!leLinha(l7))
             throw platform::Error(invalido);
-        TamanhoQteLPP = l7 == "6" ? Seis : Oito;
+        lpp = l7 == "6" ? Seis : Oito;
         if (!leLinha(l8))
             throw platform::Error(invalido);
         static const char *const tamanhos[] = {"F05", "F10", "F12", "F17", "F20"};
         for (int i = 0; i < 5; ++i) {
             if (l8 == tamanhos[i])
-                FonteTamanhoPadrao = TSize(i);
+                tamanho = TSize(i);
         }
         if (!leLinha(l9))
             throw platform::Error(invalido);
-        FonteEstiloPadrao = (l9.contains('N') ? int(Snegrito) : 0) | (l9.contains('I') ? int(Sitalico) : 0)
-                            | (l9.contains('S') ? int(Ssublinhado) : 0);
+        estilo = (l9.contains('N') ? int(Snegrito) : 0) | (l9.contains('I') ? int(Sitalico) : 0)
+                 | (l9.contains('S') ? int(Ssublinhado) : 0);
     } catch (const platform::Error &) {
         ShowMessage(invalido);
         return;
     }
-    auto &e = E();
-    e.buffer = QStringList();
+    QStringList itens;
+    bool danificado = false;
     {
         TDFMProgr progresso(this, QStringLiteral("Lendo"), nome);
         progresso.Inicia(esperados);
         while (leLinha(linha) && !linha.isEmpty()) {
-            adicionaItem(matrixprint::DeAnsi(linha));
+            const QString item = matrixprint::DeAnsi(linha);
+            if (!itemValido(item)) {
+                danificado = true;
+                break;
+            }
+            itens << item;
             processaMensagens();
             progresso.Avanca();
             if (avisaCancelado())
@@ -1072,6 +1109,19 @@ void TKolvane::CarregaKVR(const QString &NomeArquivo)
         }
     }
     arquivo.close();
+    if (danificado) {
+        ShowMessage(invalido);
+        return;
+    }
+    TitulodoRelatorio = titulo;
+    TamanhoQteLinhas = linhas;
+    TamanhoQteColunas = colunas;
+    TamanhoQteLPP = lpp;
+    FonteTamanhoPadrao = tamanho;
+    FonteEstiloPadrao = estilo;
+    std::stable_sort(itens.begin(), itens.end(), menorItem);
+    auto &e = E();
+    e.buffer = itens;
     if (e.buffer->size() != esperados)
         ShowMessage(QStringLiteral("KolVane: Erro no controle, relatório pode causar erro"));
     ConfiguraModelo(Impressora, TamanhoQteLinhas, TamanhoQteLPP);

@@ -6,6 +6,8 @@
 #include "platform/text/format.h"
 #include "reports/relatorio_comum.h"
 
+#include <QRegularExpression>
+
 using platform::BandType;
 using platform::ReportAggregate;
 using platform::ReportBand;
@@ -203,12 +205,19 @@ void T_frmOperacaoBase::MontarSQL()
 
 void T_frmOperacaoBase::PageHeaderBand1BeforePrint(ReportBand *, bool &)
 {
-    const QString cgc = TextoCgc(value(QStringLiteral("CGC")).toString());
-    // Any other length leaves the caption as it was.
-    if (cgc.size() == 11)
+    const QString gravado = value(QStringLiteral("CGC")).toString();
+    const QString cgc = TextoCgc(gravado);
+    if (cgc.size() == 11) {
         lblCPF_CNPJ->setCaption(FormataCpfCnpj(QStringLiteral("CPF"), cgc));
-    else if (cgc.size() == 14)
+    } else if (cgc.size() == 14) {
         lblCPF_CNPJ->setCaption(FormataCpfCnpj(QStringLiteral("CNPJ"), cgc));
+    } else {
+        // A document of another length prints as stored (nothing for an
+        // operation without rows), never the caption of the design. The
+        // proposal's opener puts the entry window's "CNPJ: " before it.
+        static const QRegularExpression rotulo(QStringLiteral("^\\s*(CNPJ|CPF)\\s*:\\s*"));
+        lblCPF_CNPJ->setCaption(QString(gravado).remove(rotulo).trimmed());
+    }
     lblDataOperacao->setCaption(DateToStr(DataEntrada));
 }
 

@@ -121,7 +121,10 @@ void TfrmRecibo::CriaControles()
     grade->addWidget(Label6, linha++, 0, 1, 2);
     Memo1 = platform::Named(new QPlainTextEdit(Panel1), "Memo1");
     Memo1->setTabChangesFocus(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The reference wraps inside its box at any window width; what prints
+    // are its own lines, not the wrapped ones.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setPlainText(ReferenciaPadrao().join(u'\n'));
     Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 7);
     grade->addWidget(Memo1, linha++, 0, 1, 2);

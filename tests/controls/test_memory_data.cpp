@@ -5,6 +5,7 @@
 #include "platform/data/datasource.h"
 #include "platform/text/error.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 #include <limits>
@@ -50,6 +51,13 @@ private slots:
     void locateThroughSeveralFields();
     void locateObject_data();
     void locateObject();
+    void unknownFieldTypeRefused();
+    void memoAsStream();
+    void blobStreamRefusals();
+    void compareRecords_data();
+    void compareRecords();
+    void keyFieldList();
+    void compareFieldsByType();
 };
 
 void TestMemoryData::fieldsDeclaredInCodeAndMemo()
@@ -218,6 +226,213 @@ void TestMemoryData::locateObject()
     QCOMPARE(locate->Locate(field, value, exact, caseSensitive), foundRecNo != 0);
     QCOMPARE(r.ds.RecNo(), foundRecNo ? foundRecNo : 2);
     QVERIFY(!r.ds.ControlsDisabled());
+}
+
+void TestMemoryData::unknownFieldTypeRefused()
+{
+    TExMemoryData ds;
+    ds.addField("Nome", FieldType::String, 20);
+    ds.addField("Foto", FieldType(99))->setDisplayLabel("Fotografia");
+    try {
+        ds.Open();
+        QFAIL("opened with a field of an unknown type");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QString("Field 'Fotografia' is of an unknown type"));
+    }
+    QVERIFY(!ds.Active());
+}
+
+void TestMemoryData::memoAsStream()
+{
+    Recibo r;
+    const QString texto = QStringLiteral("Referente à operação nº 7");
+    r.add("A");
+    r.ds.Edit();
+    r.ds.FieldByName("Ref01")->setAsString(texto);
+    r.ds.Post();
+    Field *memo = r.ds.FieldByName("Ref01");
+
+    // Reading the current row, from the start and after a seek.
+    auto leitura = r.ds.CreateBlobStream(memo, QIODevice::ReadOnly);
+    QVERIFY(leitura->isOpen());
+    QCOMPARE(leitura->size(), texto.toUtf8().size());
+    QCOMPARE(QString::fromUtf8(leitura->readAll()), texto);
+    QVERIFY(leitura->seek(13)); // UTF-8: "à" takes two bytes, as do "ç" and "ã"
+    QCOMPARE(QString::fromUtf8(leitura->read(10)), QString("operação"));
+    QVERIFY(leitura->seek(leitura->size()));
+    QVERIFY(leitura->read(5).isEmpty());
+    leitura.reset();
+
+    // Writing: the text is replaced, and stored with one change when the
+    // stream closes.
+    int mudancas = 0;
+    memo->OnChange = [&mudancas](Field &) { ++mudancas; };
+    r.ds.Edit();
+    {
+        auto escrita = r.ds.CreateBlobStream(memo, QIODevice::WriteOnly);
+        QCOMPARE(escrita->size(), 0);
+        escrita->write("valor líquido ");
+        escrita->write("da operação");
+        QCOMPARE(memo->AsString(), texto); // still the old text while open
+    }
+    QCOMPARE(mudancas, 1);
+    QCOMPARE(memo->AsString(), QString("valor líquido da operação"));
+
+    // Read-write keeps the text: append at its end, overwrite at its start.
+    {
+        auto ambos = r.ds.CreateBlobStream(memo, QIODevice::ReadWrite);
+        QVERIFY(ambos->seek(ambos->size()));
+        ambos->write(" realizada");
+        QVERIFY(ambos->seek(0));
+        ambos->write("V");
+        ambos->close();
+        QVERIFY(ambos->Modified());
+    }
+    r.ds.Post();
+    QCOMPARE(memo->AsString(), QString("Valor líquido da operação realizada"));
+
+    // Write mode closed without a write empties the text.
+    r.ds.Edit();
+    r.ds.CreateBlobStream(memo, QIODevice::WriteOnly).reset();
+    r.ds.Post();
+    QVERIFY(memo->IsNull());
+    QCOMPARE(mudancas, 3);
+
+    // Inserting a row writes its memo through the stream too.
+    r.ds.Append();
+    r.ds.CreateBlobStream(memo, QIODevice::WriteOnly)->write("nova");
+    r.ds.Post();
+    QCOMPARE(memo->AsString(), QString("nova"));
+}
+
+void TestMemoryData::blobStreamRefusals()
+{
+    Recibo r;
+    Field *memo = r.ds.FieldByName("Ref01");
+    // No row: nothing to read or write, the stream is not open.
+    QVERIFY(!r.ds.CreateBlobStream(memo, QIODevice::ReadOnly)->isOpen());
+    QVERIFY(!r.ds.CreateBlobStream(memo, QIODevice::WriteOnly)->isOpen());
+
+    r.add("A");
+    const auto recusa = [&](QIODevice::OpenMode modo, Field *campo, const QString &mensagem) {
+        try {
+            r.ds.CreateBlobStream(campo, modo);
+            QFAIL(qPrintable("no refusal: " + mensagem));
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), mensagem);
+        }
+    };
+    recusa(QIODevice::WriteOnly, memo, "Dataset not in edit or insert mode");
+    recusa(QIODevice::ReadOnly, r.ds.FieldByName("Favorecido"), "Field 'Favorecido' is not a memo field");
+    memo->setReadOnly(true);
+    r.ds.Edit();
+    recusa(QIODevice::ReadWrite, memo, "Field 'Ref01' cannot be modified");
+    QVERIFY(r.ds.CreateBlobStream(memo, QIODevice::ReadOnly)->isOpen());
+    r.ds.Cancel();
+
+    // The record left edit mode before the stream closed: nothing is stored.
+    memo->setReadOnly(false);
+    r.ds.Edit();
+    auto escrita = r.ds.CreateBlobStream(memo, QIODevice::WriteOnly);
+    escrita->write("perdido");
+    r.ds.Cancel();
+    escrita.reset();
+    QVERIFY(memo->IsNull());
+}
+
+namespace {
+
+// Rows: 0 "ana" 10, 1 "Ana" 5, 2 "Bruno" 5, 3 no name 7, 4 "Ávila" 7.
+struct Pessoas {
+    TExMemoryData ds;
+    Pessoas()
+    {
+        ds.addField("Nome", FieldType::String, 30);
+        ds.addField("Valor", FieldType::Float);
+        ds.addField("Obs", FieldType::Memo);
+        ds.Open();
+        const QList<QPair<QString, double>> linhas{{"ana", 10}, {"Ana", 5}, {"Bruno", 5}, {"", 7}, {"Ávila", 7}};
+        for (const auto &[nome, valor] : linhas) {
+            ds.Append();
+            ds.FieldByName("Nome")->setAsString(nome);
+            ds.FieldByName("Valor")->setAsFloat(valor);
+            ds.FieldByName("Obs")->setAsString(nome == "ana" ? "z" : "a");
+            ds.Post();
+        }
+    }
+};
+
+} // namespace
+
+void TestMemoryData::compareRecords_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("caseInsensitive");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("no keys: by record ID") << "" << false << false << 1 << 0 << 1;
+    QTest::newRow("same row") << "Nome" << false << false << 2 << 2 << 0;
+    QTest::newRow("lower case first") << "Nome;Valor" << false << false << 0 << 1 << -1;
+    QTest::newRow("without case the next key decides") << "Nome;Valor" << true << false << 0 << 1 << 1;
+    QTest::newRow("equal keys: by record ID") << "Nome" << true << false << 1 << 0 << 1;
+    QTest::newRow("accents by the collation") << "Nome" << false << false << 4 << 2 << -1;
+    QTest::newRow("null first") << "Nome" << false << false << 3 << 0 << -1;
+    QTest::newRow("value before null") << "Nome" << false << false << 0 << 3 << 1;
+    QTest::newRow("numbers") << "Valor;Nome" << false << false << 2 << 4 << -1;
+    QTest::newRow("descending") << "Valor;Nome" << false << true << 2 << 4 << 1;
+    QTest::newRow("descending by record ID") << "Valor" << false << true << 3 << 4 << 1;
+    QTest::newRow("memo keys not compared") << "Obs" << false << false << 0 << 1 << -1;
+}
+
+void TestMemoryData::compareRecords()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, caseInsensitive);
+    QFETCH(bool, descending);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, result);
+    Pessoas p;
+    p.ds.setKeyFieldNames(keys);
+    p.ds.setCaseInsensitiveSort(caseInsensitive);
+    p.ds.setDescendingSort(descending);
+    QCOMPARE(p.ds.CompareRecords(a, b), result);
+}
+
+void TestMemoryData::keyFieldList()
+{
+    Pessoas p;
+    QVERIFY(p.ds.KeyFields().isEmpty());
+    p.ds.setKeyFieldNames("Nome;Valor");
+    QCOMPARE(p.ds.KeyFields(), (QList<Field *>{p.ds.FieldByName("Nome"), p.ds.FieldByName("Valor")}));
+    QVERIFY(p.ds.GetIsIndexField(p.ds.FieldByName("Valor")));
+    QVERIFY(!p.ds.GetIsIndexField(p.ds.FieldByName("Obs")));
+    QVERIFY_THROWS_EXCEPTION(Error, p.ds.setKeyFieldNames("Nome;Idade"));
+    QVERIFY_THROWS_EXCEPTION(Error, p.ds.CompareRecords(0, 5));
+    // Closing forgets the keys; they are set again once open.
+    p.ds.Close();
+    QVERIFY(p.ds.KeyFields().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(Error, p.ds.setKeyFieldNames("Nome"));
+    p.ds.Open();
+    QVERIFY(!p.ds.GetIsIndexField(p.ds.FieldByName("Nome")));
+}
+
+void TestMemoryData::compareFieldsByType()
+{
+    const QDateTime manha(QDate(2013, 3, 4), QTime(9, 0));
+    QCOMPARE(CompareFields(-5, 3, FieldType::Integer, false), -1);
+    QCOMPARE(CompareFields(7, 7, FieldType::AutoInc, false), 0);
+    QCOMPARE(CompareFields(QDate(2013, 3, 5), QDate(2013, 3, 4), FieldType::Date, false), 1);
+    QCOMPARE(CompareFields(manha, manha.addSecs(60), FieldType::DateTime, false), -1);
+    QCOMPARE(CompareFields(1.005, 1.004, FieldType::Currency, false), 1);
+    QCOMPARE(CompareFields(false, true, FieldType::Boolean, false), -1);
+    QCOMPARE(CompareFields("b", "a", FieldType::Memo, false), 0);
+    QCOMPARE(CompareFields("JOSÉ", "josé", FieldType::String, true), 0);
+    QCOMPARE(CompareFields("josé", "JOSÉ", FieldType::String, false), -1);
+    QCOMPARE(CompareFields("José", "Josef", FieldType::String, false), -1);
 }
 
 QTEST_GUILESS_MAIN(TestMemoryData)

@@ -13,6 +13,8 @@
 #include "entry/proposta_matricial.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -67,6 +69,18 @@ public:
             const QStringList partes = i.split(QLatin1Char(' '));
             if (partes.size() > 1 && partes[1] == QString::number(linha))
                 out << i;
+        }
+        return out;
+    }
+    // The calls page by page.
+    QList<QStringList> paginas() const
+    {
+        QList<QStringList> out{{}};
+        for (const QString &i : itens) {
+            if (i == QLatin1String("NovaPagina"))
+                out << QStringList();
+            else
+                out.last() << i;
         }
         return out;
     }
@@ -134,6 +148,10 @@ private slots:
     void segundaVia_data();
     void segundaVia();
     void novaPagina();
+    void blocosInteirosNaPagina_data();
+    void blocosInteirosNaPagina();
+    void totaisNaPaginaSeguinte();
+    void segundaViaEmPaginaCurta();
     void listaVazia();
     void prazoMedioAssinaturasENome();
     void janelaImprime();
@@ -322,6 +340,137 @@ void TestPropostaMatricial::novaPagina()
     QCOMPARE(kv.itens[nova - 1], QStringLiteral("D 65 79 129 529.982.247-25"));
     QCOMPARE(kv.itens[nova + 2], QStringLiteral("D 2 77 64 04/03/2013  -  10:20:30 - Pag: 002"));
     QVERIFY(kv.itens.mid(nova).contains("D 9 23 129 " + V(158)));
+}
+
+namespace {
+
+// The line of a recorded call (0 for Abrir, Fechar).
+int LinhaDe(const QString &item)
+{
+    const QStringList partes = item.split(QLatin1Char(' '));
+    return partes.size() > 1 ? partes[1].toInt() : 0;
+}
+
+bool TemNaLinha(const QStringList &pagina, const QString &inicio)
+{
+    return std::any_of(pagina.begin(), pagina.end(), [&](const QString &i) { return i.startsWith(inicio); });
+}
+
+} // namespace
+
+void TestPropostaMatricial::blocosInteirosNaPagina_data()
+{
+    QTest::addColumn<bool>("cobranca");
+    QTest::addColumn<int>("titulos");
+    QTest::addColumn<int>("linhas");
+    QTest::addColumn<bool>("assinaturas");
+    QTest::addColumn<bool>("duasVias");
+
+    QTest::newRow("58 titulos") << false << 58 << 66 << false << false;
+    QTest::newRow("56 titulos") << false << 56 << 66 << false << false;
+    QTest::newRow("54 titulos com assinaturas") << false << 54 << 66 << true << false;
+    QTest::newRow("cobranca, 58 titulos com assinaturas") << true << 58 << 66 << true << false;
+    for (int n = 18; n <= 22; ++n)
+        QTest::addRow("duas vias, %d titulos com assinaturas", n) << false << n << 66 << true << true;
+    QTest::newRow("cobranca, duas vias, 22 titulos") << true << 22 << 66 << false << true;
+    QTest::newRow("20 linhas, duas vias, 3 titulos") << false << 3 << 20 << false << true;
+    QTest::newRow("cobranca, 20 linhas, duas vias") << true << 3 << 20 << true << true;
+    QTest::newRow("40 linhas, duas vias, 12 titulos") << false << 12 << 40 << true << true;
+    QTest::newRow("72 linhas, duas vias, 22 titulos") << true << 22 << 72 << true << true;
+    QTest::newRow("30 linhas, lista vazia, duas vias") << false << 0 << 30 << true << true;
+}
+
+// Whatever the page length, nothing is printed past the page end, the
+// totals stay between their rules with the signatures under them, and a
+// page header always has something below it.
+void TestPropostaMatricial::blocosInteirosNaPagina()
+{
+    QFETCH(bool, cobranca);
+    QFETCH(int, titulos);
+    QFETCH(int, linhas);
+    QFETCH(bool, assinaturas);
+    QFETCH(bool, duasVias);
+
+    Ambiente amb;
+    GravaParametro(QStringLiteral("Mostrar_Ass_Proposta"), assinaturas ? QStringLiteral("S") : QStringLiteral("N"));
+    GravaParametro(QStringLiteral("cb2viaProposta"), duasVias ? QStringLiteral("S") : QStringLiteral("N"));
+    QList<TituloMatricial> lista;
+    for (int i = 0; i < titulos; ++i)
+        lista << Titulo(100 + i, QStringLiteral("D"));
+    Gravadora kv;
+    kv.linhas = linhas;
+    ImprimeMatricial(kv, Proposta(lista), cobranca ? FormaMatricial::Cobranca : FormaMatricial::Proposta, Agora);
+
+    int totais = 0;
+    for (const QStringList &pagina : kv.paginas()) {
+        for (const QString &item : pagina) {
+            QVERIFY2(LinhaDe(item) < linhas, qPrintable(item));
+            if (item.contains(QStringLiteral("Qtde Títulos: "))) {
+                ++totais;
+                const int t = LinhaDe(item);
+                QVERIFY2(TemNaLinha(pagina, QStringLiteral("L %1 2 79").arg(t - 1)), qPrintable(item));
+                QVERIFY2(TemNaLinha(pagina, QStringLiteral("L %1 2 79").arg(t + 1)), qPrintable(item));
+                if (assinaturas) {
+                    QVERIFY2(TemNaLinha(pagina, QStringLiteral("L %1 2 30").arg(t + 5)), qPrintable(item));
+                    QVERIFY2(TemNaLinha(pagina, QStringLiteral("F %1 3 65 ACME").arg(t + 6)), qPrintable(item));
+                }
+            }
+            if (item.endsWith(QStringLiteral("Sistema de Cobrança"))) {
+                const int rotulos = LinhaDe(item) + 3;
+                QVERIFY2(std::any_of(pagina.begin(), pagina.end(),
+                                     [&](const QString &i) { return LinhaDe(i) > rotulos + 1; }),
+                         "a page header with nothing below it");
+            }
+        }
+    }
+    QCOMPARE(totais, duasVias && titulos < 23 ? 2 : 1);
+}
+
+void TestPropostaMatricial::totaisNaPaginaSeguinte()
+{
+    Ambiente amb;
+    QList<TituloMatricial> lista;
+    for (int i = 0; i < 58; ++i)
+        lista << Titulo(100, QStringLiteral("D"));
+    Gravadora kv;
+    ImprimeMatricial(kv, Proposta(lista), FormaMatricial::Proposta, Agora);
+    // The rows fill lines 8 to 65; the totals go to the next page, below
+    // its header, as a row would.
+    const QList<QStringList> paginas = kv.paginas();
+    QCOMPARE(paginas.size(), 2);
+    QVERIFY(paginas[0].contains("D 65 23 129 " + V(100)));
+    QVERIFY(paginas[1].contains(QStringLiteral("D 2 77 64 04/03/2013  -  10:20:30 - Pag: 002")));
+    QCOMPARE(paginas[1].filter(QRegularExpression(QStringLiteral("^L (9|11) 2 79$"))).size(), 2);
+    QVERIFY(paginas[1].contains(QStringLiteral("D 10 79 65 Qtde Títulos: 58")));
+    QVERIFY(paginas[1].contains("D 10 23 129 " + V(5800)));
+}
+
+void TestPropostaMatricial::segundaViaEmPaginaCurta()
+{
+    Ambiente amb;
+    GravaParametro(QStringLiteral("cb2viaProposta"), QStringLiteral("S"));
+    QList<TituloMatricial> lista;
+    for (int i = 0; i < 3; ++i)
+        lista << Titulo(100, QStringLiteral("D"));
+    Gravadora kv;
+    kv.linhas = 20;
+    ImprimeMatricial(kv, Proposta(lista), FormaMatricial::Proposta, Agora);
+    // The first copy ends on line 13: no room for the second one, which
+    // starts a page of its own, numbered as its first.
+    const QList<QStringList> paginas = kv.paginas();
+    QCOMPARE(paginas.size(), 2);
+    QCOMPARE(kv.contem(Replica(QStringLiteral("-"), 77)), 0);
+    QVERIFY(paginas[1].contains(QStringLiteral("D 2 77 64 04/03/2013  -  10:20:30 - Pag: 001")));
+    QVERIFY(paginas[1].contains(QStringLiteral("F 3 3 17 Sistema de Cobrança")));
+    QVERIFY(paginas[1].contains(QStringLiteral("D 12 79 65 Qtde Títulos: 3")));
+
+    // A longer page keeps the cut line at the same height of the page.
+    Gravadora longa;
+    longa.linhas = 88;
+    ImprimeMatricial(longa, Proposta(lista), FormaMatricial::Proposta, Agora);
+    QVERIFY(longa.itens.contains("F 41 3 0 " + Replica(QStringLiteral("-"), 77)));
+    QVERIFY(longa.itens.contains(QStringLiteral("F 44 3 17 Sistema de Cobrança")));
+    QCOMPARE(longa.contem(QStringLiteral("NovaPagina")), 0);
 }
 
 void TestPropostaMatricial::listaVazia()

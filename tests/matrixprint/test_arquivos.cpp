@@ -39,6 +39,8 @@ private slots:
     void carregaKVRDeVolta();
     void assinaturaInvalida();
     void controleDiferente();
+    void itemDanificado_data();
+    void itemDanificado();
     void itemDeCodigosNaImpressao();
     void nomeTrocadoOuVazio();
     void erroDeAbertura();
@@ -176,6 +178,37 @@ void TestArquivos::controleDiferente()
     kv.CarregaKVR(arquivo("r.kvr"));
     VERIFY_DIALOGS(dialogs);
     QCOMPARE(TKolvane::Buffer().size(), 9);
+}
+
+void TestArquivos::itemDanificado_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::newRow("letras") << QByteArray("ZZ");
+    QTest::newRow("sem tipo") << QByteArray("0001001001016");
+    QTest::newRow("tipo desconhecido") << QByteArray("0001001001016Xtexto");
+    QTest::newRow("letra na linha") << QByteArray("00010A1001016Ttexto");
+    QTest::newRow("linha de quatro digitos") << QByteArray("00011000001016Ttexto");
+}
+
+// One damaged item among good ones: the file is refused as a whole and the
+// open report stays as it was (its pages, its title and its page length).
+void TestArquivos::itemDanificado()
+{
+    QFETCH(QByteArray, item);
+    escreve("r.kvr", linhas({Assinatura, Aviso, "000003", "Danificado", "000033", "000080", "6", "F10", "",
+                             "0001001001016Tum", item, "0001002001016Tdois"}));
+    TKolvane kv;
+    kv.TitulodoRelatorio = "Proposta";
+    QVERIFY(kv.Abrir());
+    kv.ImpF(1, 1, "fica", 0);
+    platform::ScriptedDialogs dialogs;
+    dialogs.expect(mtCustom, "Formato do arquivo é inválido...");
+    kv.CarregaKVR(arquivo("r.kvr"));
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(TKolvane::Buffer(), QStringList{"0001001001016Tfica"});
+    QCOMPARE(TKolvane::TotalPaginas(), 1);
+    QCOMPARE(kv.TitulodoRelatorio, QString("Proposta"));
+    QCOMPARE(kv.TamanhoQteLinhas, 66);
 }
 
 void TestArquivos::itemDeCodigosNaImpressao()

@@ -41,6 +41,7 @@ private slots:
     void cleanup();
 
     void posicaoInvalida();
+    void posicaoAcimaDe999();
     void itensOrdenadosEDuplicados();
     void atributoGravado_data();
     void atributoGravado();
@@ -130,6 +131,26 @@ void TestKolvane::posicaoInvalida()
     QVERIFY(TKolvane::Buffer().isEmpty());
     QVERIFY(!erroRelatado);
     VERIFY_DIALOGS(dialogs);
+}
+
+// Line and column are kept in three digits: from 1000 on they are refused
+// with the position message rather than stored as another place.
+void TestKolvane::posicaoAcimaDe999()
+{
+    platform::ScriptedDialogs dialogs;
+    const QString msg = "KOLVANE: Posição de Impressão inválida, Linha/Coluna devem ser > 0";
+    for (int i = 0; i < 4; ++i)
+        dialogs.expect(mtCustom, msg);
+    TKolvane kv;
+    QVERIFY(kv.Abrir());
+    QVERIFY(!kv.ImpF(1000, 1, "linha", 0));
+    QVERIFY(!kv.ImpF(1, 1000, "coluna", 0));
+    QVERIFY(!kv.ImpD(5, 1010, "fim", 0));
+    kv.Linha(1000, 1, 5);
+    QVERIFY(TKolvane::Buffer().isEmpty());
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(kv.ImpF(999, 999, "ultima", 0));
+    QCOMPARE(TKolvane::Buffer(), QStringList{"0001999999016Tultima"});
 }
 
 void TestKolvane::itensOrdenadosEDuplicados()

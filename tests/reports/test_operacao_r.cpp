@@ -325,14 +325,17 @@ void TestOperacaoR::cpfCnpj_data()
 
     QTest::newRow("borderô: CPF de 11 digitos") << false << "12345678901" << "123.456.789-01";
     QTest::newRow("borderô: CNPJ de 14 digitos") << false << "11222333000181" << "11.222.333/0001-81";
-    QTest::newRow("borderô: 12 digitos mantem a legenda") << false << "112223330001" << "lblCPF_CNPJ";
-    QTest::newRow("borderô: 13 digitos mantem a legenda") << false << "1122233300018" << "lblCPF_CNPJ";
-    QTest::newRow("borderô: pontuado nao e reconhecido") << false << "11.222.333/0001-81" << "lblCPF_CNPJ";
+    // Any other length prints the document as stored.
+    QTest::newRow("borderô: 12 digitos como gravado") << false << "112223330001" << "112223330001";
+    QTest::newRow("borderô: 13 digitos como gravado") << false << "1122233300018" << "1122233300018";
+    QTest::newRow("borderô: pontuado como gravado") << false << "11.222.333/0001-81" << "11.222.333/0001-81";
     // The entry window's caption, appended as its opener does.
     QTest::newRow("proposta: legenda da entrada") << true << "CNPJ: 11222333000181" << "11.222.333/0001-81";
     QTest::newRow("proposta: so os digitos contam") << true << "CNPJ: 11.222.333/0001-81" << "11.222.333/0001-81";
     QTest::newRow("proposta: CPF pontuado") << true << "CNPJ: 123.456.789-01" << "123.456.789-01";
-    QTest::newRow("proposta: 12 digitos mantem a legenda") << true << "CNPJ: 112223330001" << "lblCPF_CNPJ";
+    QTest::newRow("proposta: 12 digitos como gravado") << true << "CNPJ: 112223330001" << "112223330001";
+    QTest::newRow("proposta: 13 digitos pontuados") << true << "CNPJ: 11.222.333/0001-8" << "11.222.333/0001-8";
+    QTest::newRow("proposta: sem documento") << true << "CNPJ: " << "";
 }
 
 void TestOperacaoR::cpfCnpj()
@@ -408,7 +411,7 @@ void TestOperacaoR::vazioImprimeUmaPagina()
     QCOMPARE(doc.pageCount(), 1);
     const ReportPage &page = doc.pages.first();
     QCOMPARE(texto(page, "QRLabel1"), QString("BORDERO"));
-    QCOMPARE(texto(page, "lblCPF_CNPJ"), QString("lblCPF_CNPJ"));
+    QCOMPARE(texto(page, "lblCPF_CNPJ"), QString()); // no assignor, no document
     QCOMPARE(texto(page, "lblQuantidade"), QString("0"));
     QCOMPARE(texto(page, "lblValorFace"), QString("0,00"));
     QCOMPARE(texto(page, "lblPrazoMedio"), QString("0,00"));

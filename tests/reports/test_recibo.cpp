@@ -24,6 +24,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +100,7 @@ private slots:
     void linhaDaData();
     void corteForaDaPagina2();
     void abertoPeloMenu();
+    void referenciaQuebradaNaCaixa();
     void pdf();
 };
 
@@ -358,6 +362,46 @@ void TestRecibo::abertoPeloMenu()
     // Freed once closed.
     QVERIFY(aberto.isNull());
     DefineConexao(QSqlDatabase());
+}
+
+// Shown as the purchase documents show it (the reference kept), the
+// reference wraps inside its box: nothing runs past the right edge, and
+// the receipt still prints the memo's own four lines.
+void TestRecibo::referenciaQuebradaNaCaixa()
+{
+    auto recibo = std::make_unique<TfrmRecibo>();
+    recibo->Edit1->setText("EMPRESA DE FOMENTO MERCANTIL");
+    recibo->edit2->SetValue(3328.14);
+    recibo->Label6->clear();
+    bool visto = false;
+    platform::ScopedShownHook hook([&](QWidget *janela) {
+        auto *r = qobject_cast<TfrmRecibo *>(janela);
+        QVERIFY(r);
+        visto = true;
+        QPlainTextEdit *memo = r->Memo1;
+        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        // Each of the four lines fits the box, wrapped where it must.
+        const int largura = memo->viewport()->width();
+        QTextBlock bloco = memo->document()->firstBlock();
+        int blocos = 0;
+        for (; bloco.isValid(); bloco = bloco.next(), ++blocos) {
+            const QTextLayout *layout = bloco.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                QVERIFY2(layout->lineAt(i).naturalTextWidth() <= largura, qPrintable(bloco.text()));
+        }
+        QCOMPARE(blocos, 4);
+        // A box narrower than the longest line wraps it.
+        r->resize(420, r->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(memo->document()->firstBlock().layout()->lineCount() > 1);
+        r->FillRecibo();
+        QCOMPARE(r->Recibo->FieldByName("Ref01")->AsString(),
+                 TfrmRecibo::ReferenciaPadrao().join("\r\n") + "\r\n");
+        QTest::mouseClick(r->Botao_Fechar, Qt::LeftButton);
+    });
+    recibo->ShowModal();
+    QVERIFY(visto);
 }
 
 void TestRecibo::pdf()
