@@ -334,6 +334,8 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
         numero = qMax(numero, numeracao->recusado.value(codigoCedente) + 1);
     if (numero < 1)
         return numero;
+    if (numeracao && !numeracao->primeiro.contains(codigoCedente))
+        numeracao->primeiro.insert(codigoCedente, numero);
     if (TemTabelaOperacoes()) {
         QSqlQuery query(Conexao());
         query.prepare(QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, ADVALOREM, ISS, IOF, IOF_AD, "
@@ -364,11 +366,8 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
                 codigoCedente, numero);
         }
     }
-    if (numeracao) {
-        if (!numeracao->primeiro.contains(codigoCedente))
-            numeracao->primeiro.insert(codigoCedente, numero);
+    if (numeracao)
         numeracao->gravado.insert(codigoCedente, numero);
-    }
     return numero;
 }
 
