@@ -425,8 +425,16 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
             MessageDlg(message, mtError, mbOK, 0);
             return false;
         } catch (...) {
-            const QString message = MensagemExcecao(std::current_exception());
+            QString message = MensagemExcecao(std::current_exception());
             CancelaTransacao();
+            // A conflict met while writing the operation's titles names it.
+            if (message == platform::conflictMessage(QString()) && !numeracao.gravado.isEmpty()) {
+                QStringList operacoes;
+                for (auto it = numeracao.gravado.cbegin(); it != numeracao.gravado.cend(); ++it)
+                    operacoes << QStringLiteral("nº %1 do cedente %2").arg(it.value()).arg(it.key());
+                message = platform::conflictMessage(QStringLiteral("a operação ")
+                                                    + operacoes.join(QStringLiteral(", ")));
+            }
             MessageDlg(message, mtError, mbOK, 0);
             return false;
         }

@@ -27,7 +27,7 @@ private slots:
     void operacoesDoCedente();
     void operacaoRegistradaComAsTaxas_data();
     void operacaoRegistradaComAsTaxas();
-    void numeroSempreTomadoDesiste();
+    void gravacaoNumeradaQueFalha();
     void nomeEmpresa();
     void falhaDentroDeProximaOperacao();
     void falhasEmbrulhadas_data();
@@ -204,7 +204,7 @@ void TestConexao::operacaoRegistradaComAsTaxas()
     QCOMPARE(ProximaOperacao(5), tabela ? 2 : 1);
 }
 
-void TestConexao::numeroSempreTomadoDesiste()
+void TestConexao::gravacaoNumeradaQueFalha()
 {
     TestDb db;
     DefineConexao(db.connection());
@@ -224,6 +224,15 @@ void TestConexao::numeroSempreTomadoDesiste()
     QCOMPARE(dialogs.last().text, platform::conflictMessage("a operação nº 1 do cedente 5"));
     QVERIFY(!EmTransacao());
     QCOMPARE(db.value("SELECT COUNT(*) FROM PRACAS").toInt(), 0);
+
+    // A conflict while the titles are written is not repeated; its message
+    // names the operation.
+    dialogs.expect(mtError, platform::conflictMessage("a operação nº 1 do cedente 5"));
+    QVERIFY(!ExecutaGravacaoNumerada([&] {
+        ReservaOperacao(5);
+        throw platform::Error(platform::conflictMessage(QString()));
+    }));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -4,6 +4,7 @@
 #include "ambiente.h"
 
 #include "core/utils.h"
+#include "platform/data/dberror.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ui/application.h"
@@ -110,6 +111,7 @@ private slots:
     void codigoTomadoEntreJanelas();
     void codigoTomadoPorOutraEstacao();
     void recusaNaoPrendeAJanela();
+    void registroRemovidoPorOutraEstacao();
     void falhaDoProximoCodigoParaOSalvar();
     void buscaSemEscolhaMantemRegistro();
     void cedenteObrigatoriosVazios();
@@ -398,6 +400,26 @@ void TestCadastros::recusaNaoPrendeAJanela()
     dialogs.answer(mrYes);
     QVERIFY(fecha(w));
     QCOMPARE(amb.db().value("select count(*) from PRACAS").toInt(), 0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::registroRemovidoPorOutraEstacao()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (4, 'SANTOS')");
+    auto *w = registers::AbreCadastroPracas();
+    clica(w->_sbtnAlterar);
+    substitui(w->DBEdit2, "GUARUJA");
+    QSqlQuery outra(amb.db().anotherConnection());
+    QVERIFY(outra.exec("DELETE FROM PRACAS WHERE CODIGO = 4"));
+    dialogs.expect(mtError, platform::conflictMessage("o registro de código 4"));
+    clica(w->_sbtnSalvar);
+    VERIFY_DIALOGS(dialogs);
+    dialogs.expect(mtConfirmation, platform::conflictMessage("o registro de código 4")
+                                       + "\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.",
+                   mrYes);
+    QVERIFY(fecha(w));
     VERIFY_DIALOGS(dialogs);
 }
 
