@@ -122,7 +122,7 @@ int UltimaOperacao(int codigoCedente);
 // Operations stored by several desks.
 //
 // Where the database has the table OPERACOES, every save registers its
-// operation there, in its own transaction, before the titles: the table's
+// operation there, in the transaction that stores its titles and before them: the table's
 // key (assignor, number) refuses a number another desk stored meanwhile, and
 // the save is then repeated with the next number. A database without the
 // table (made before it existed) numbers as before, without that guard.
@@ -164,6 +164,7 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
 // told when an operation was stored under another number than the one
 // first drawn for it.
 bool ExecutaGravacaoNumerada(const std::function<void()> &work);
+
 // The company name: RAZAO_SOCIAL of the first EMPRESA row, empty when there is none.
 QString Nomeempresa();
 
