@@ -154,6 +154,26 @@ CREATE TABLE TITULOS (
 
 COMMIT;
 
+/* Operations (aditivos): one row per operation of an assignor, written by
+   the save in the same transaction as its titles. Its key refuses a number
+   that another desk stored meanwhile; the rates and the "Por Título" flag
+   the operation was computed with are what its documents print again.
+   Operations saved before this table existed have no rates (NULL). */
+CREATE TABLE OPERACOES (
+  CODIGO_CEDENTE INTEGER NOT NULL,
+  NO_ADITIVO     INTEGER NOT NULL,
+  DATA_GRAVACAO  TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  ADVALOREM      DOUBLE PRECISION,
+  ISS            DOUBLE PRECISION,
+  IOF            DOUBLE PRECISION,
+  IOF_AD         DOUBLE PRECISION,
+  DESP_OPE       DOUBLE PRECISION,
+  DESP_SER       DOUBLE PRECISION,
+  POR_TITULO     VARCHAR(1),
+  CONSTRAINT PK_OPERACOES PRIMARY KEY (CODIGO_CEDENTE, NO_ADITIVO)
+);
+COMMIT;
+
 /* Reference rows no window writes. */
 INSERT INTO EMPRESA (RAZAO_SOCIAL) VALUES ('EMPRESA DE FOMENTO MERCANTIL');
 INSERT INTO TITULOS (CODIGO, DESCRICAO, TIPO) VALUES (1, 'CHEQUE', 'C');

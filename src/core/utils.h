@@ -10,12 +10,16 @@
 // by appending "\nUnidade: UTIL\nRotina: <routine>" to its message, so a
 // failure that passes through several of them carries one pair per routine.
 
+#include "core/calcula_totais.h"
+#include "platform/data/dberror.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QObject;
 class QSqlError;
@@ -107,10 +111,60 @@ QString LimpaValor(const QString &text);
 // reads the text back).
 double round2(double value);
 
-// One more than the assignor's largest operation (aditivo) number, 1 when it has none.
+// One more than the assignor's largest operation (aditivo) number, 1 when it
+// has none. The numbers of its titles count, and so do those registered in
+// the table of operations (OPERACOES) where the database has it.
 int ProximaOperacao(int codigoCedente);
 // The assignor's largest operation number, 0 when it has none.
 int UltimaOperacao(int codigoCedente);
+
+// ---------------------------------------------------------------------------
+// Operations stored by several desks.
+//
+// Where the database has the table OPERACOES, every save registers its
+// operation there, in the transaction that stores its titles and before them: the table's
+// key (assignor, number) refuses a number another desk stored meanwhile, and
+// the save is then repeated with the next number. A database without the
+// table (made before it existed) numbers as before, without that guard.
+
+// Whether the database has the table of operations.
+bool TemTabelaOperacoes();
+
+// The rates an operation was computed with, as its documents use them.
+struct TaxasOperacao {
+    TaxasProposta Taxas;
+    bool PorTitulo = false; // "Por Título": the service fee once per title
+};
+
+// The number drawn for an operation was stored by another desk in the
+// meantime: the save's transaction must be rolled back and repeated.
+class OperacaoOcupada : public platform::DbError {
+public:
+    OperacaoOcupada(const QString &message, int cedente, int numero)
+        : platform::DbError(message, platform::DbFailure::DuplicateKey), Cedente(cedente), Numero(numero)
+    {
+    }
+    int Cedente;
+    int Numero;
+};
+
+// Inside a save's transaction: draws the assignor's next operation number
+// and registers the operation with its rates (none: NULL). Returns the
+// number; one below 1 is returned as drawn and nothing is registered.
+// Raises OperacaoOcupada when another desk holds or stored the number.
+int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas = nullptr);
+// The rates registered with an operation; nothing for an operation saved
+// without them (before the table existed) or a database without the table.
+std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
+
+// The save frame of the windows that store numbered operations: as
+// ExecutaEmTransacao, but when another desk took a number drawn by
+// ReservaOperacao the whole work is rolled back and run again in a fresh
+// transaction, by itself, with the next number. Once committed, the user is
+// told when an operation was stored under another number than the one
+// first drawn for it.
+bool ExecutaGravacaoNumerada(const std::function<void()> &work);
+
 // The company name: RAZAO_SOCIAL of the first EMPRESA row, empty when there is none.
 QString Nomeempresa();
 

@@ -785,7 +785,16 @@ bool TfEntradaSimples::SalvarProposta()
 
 bool TfEntradaSimples::GravaProposta()
 {
-    NumeroAditivo = ProximaOperacao(CodigoCedente);
+    // Registered with the rates it is computed with.
+    TaxasOperacao taxas;
+    taxas.Taxas.AdValorem = EdtPAdv->Value();
+    taxas.Taxas.Iss = EdtPIss->Value();
+    taxas.Taxas.IofAdicional = EdtPCpmf->Value();
+    taxas.Taxas.Iof = EdtPIof->Value();
+    taxas.Taxas.Servico = EdtSer->Value();
+    taxas.Taxas.Operacao = EdtOperacao->Value();
+    taxas.PorTitulo = cbPorTitulo->isChecked();
+    NumeroAditivo = ReservaOperacao(CodigoCedente, &taxas);
     if (NumeroAditivo < 1) {
         MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."), mtError,
                    mbOK);

@@ -51,7 +51,7 @@ public:
     QString NomeCedente;
     // 1 once a save has run to its end in this window.
     unsigned char Gravado = 0;
-    // The operation number drawn by the last save.
+    // The operation number the last save stored.
     int NumeroAditivo = 0;
     // The title kind (1 cheque, 2 duplicata, 3 other) of the row being saved.
     int TipoTitulo = 0;
@@ -173,8 +173,10 @@ public:
     // F5: saves the list as one operation, in one transaction. True when it
     // was committed.
     bool SalvarProposta();
-    // The inserts, inside SalvarProposta's transaction; false (after its
-    // message) when no operation number could be drawn.
+    // The inserts, inside SalvarProposta's transaction: the operation is
+    // registered with its rates before its titles (ReservaOperacao: a number
+    // another desk took repeats the whole save); false (after its message)
+    // when no operation number could be drawn.
     bool GravaProposta();
 
     // F6 and F8: the matrix prints of the list.

@@ -20,6 +20,7 @@
 //     docs.Prepara(cedente, aditivo, taxas, porTitulo);
 //     platform::ReportDocument d = docs.QuickRep1->render();
 
+#include "core/utils.h"
 #include "entry/calcula_totais.h"
 
 #include <QList>
@@ -37,10 +38,7 @@ class SqlClientDataSet;
 } // namespace platform
 
 // The rates of an operation as its documents use them.
-struct TaxasDocumento {
-    TaxasProposta Taxas;
-    bool PorTitulo = false; // "Por Título": the service fee once per title
-};
+using TaxasDocumento = TaxasOperacao;
 
 class DocumentosProposta : public QObject {
     Q_OBJECT

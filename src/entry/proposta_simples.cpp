@@ -938,7 +938,9 @@ void TfPropostaSimples::SalvarProposta()
 
 bool TfPropostaSimples::GravaOperacao(int &numero)
 {
-    numero = ProximaOperacao(CodigoCedente);
+    // Registered with the rates it is computed with, for its documents.
+    const TaxasDocumento taxas = taxasDigitadas();
+    numero = ReservaOperacao(CodigoCedente, &taxas);
     if (numero < 1) {
         MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."), mtError,
                    mbOK);
@@ -1018,6 +1020,8 @@ TaxasDocumento TfPropostaSimples::taxasDigitadas() const
 
 TaxasDocumento TfPropostaSimples::TaxasImpressao(int aditivo) const
 {
+    if (const std::optional<TaxasDocumento> gravadas = TaxasDaOperacao(CedenteProposta, aditivo))
+        return *gravadas;
     return m_taxasSalvas.value({CedenteProposta, aditivo}, taxasDigitadas());
 }
 

@@ -176,8 +176,10 @@ public:
     // Saves the list as one operation of the assignor (F5).
     void SalvarProposta();
     // The inserts, inside SalvarProposta's transaction. Draws the operation
-    // number into `numero`; false (after its message) when no number could
-    // be drawn and nothing was inserted.
+    // number into `numero` and registers the operation with its rates before
+    // its titles (ReservaOperacao: a number another desk took repeats the
+    // whole save); false (after its message) when no number could be drawn
+    // and nothing was inserted.
     bool GravaOperacao(int &numero);
 
     // F6: the documents of a saved operation of the proposal's assignor,
@@ -185,8 +187,10 @@ public:
     void BitBtn6Click();
     // F8: the proposal report of the unsaved list.
     void BitBtn4Click();
-    // The rates the documents of an operation use: those it was saved with
-    // from this window, else those in the edits.
+    // The rates the documents of an operation use: those stored with it,
+    // else (an operation saved before they were stored, or a database
+    // without the table of operations) those it was saved with from this
+    // window, else those in the edits.
     TaxasDocumento TaxasImpressao(int aditivo) const;
 
     // Closing with titles in the list asks "Deseja salvar proposta?".

@@ -542,7 +542,8 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
             const int cedente = CDS.FieldByName(QStringLiteral("Cod_Cedente"))->AsInteger();
             if (operacoes.contains(cedente))
                 continue;
-            const int numero = ProximaOperacao(cedente);
+            // The titles entry has no rates: the operation is registered without them.
+            const int numero = ReservaOperacao(cedente);
             if (numero < 1) {
                 MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."),
                            mtError, mbOK);

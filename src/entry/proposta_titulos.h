@@ -11,7 +11,8 @@
 // The operation number of a save is drawn per assignor: the listed titles
 // of each assignor are stored as one operation of that assignor, numbered
 // after its last one. A list that mixes assignors thus makes one operation
-// for each of them, all in one transaction.
+// for each of them, all in one transaction; when another desk takes one of
+// the numbers meanwhile the whole save repeats with the next one.
 
 #include "controls/ex_memory_data.h"
 #include "platform/data/sqlclientdataset.h"

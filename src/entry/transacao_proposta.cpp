@@ -11,5 +11,5 @@ bool SalvaPropostaEmTransacao(const std::function<void()> &work)
                    mtWarning, mbOK);
         return false;
     }
-    return ExecutaEmTransacao(work);
+    return ExecutaGravacaoNumerada(work);
 }

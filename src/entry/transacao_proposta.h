@@ -5,9 +5,13 @@
 //
 // - Another transaction already open on the connection: the user is told
 //   that the proposal was not saved, and nothing runs.
-// - Otherwise: start, run the work, commit. Any failure rolls back and
-//   shows the failure's own message (the database's text for a refused
-//   statement) in an error box.
+// - Otherwise: start, run the work, commit. The work draws its operation
+//   numbers with ReservaOperacao (core/utils.h): when another desk stored
+//   the same number in the meantime, everything is rolled back and the work
+//   runs again, by itself, with the next number, and the user is told the
+//   number the operation was stored with. Any other failure rolls back and
+//   shows the failure's own message in an error box (a conflict with
+//   another desk as a Portuguese message).
 //
 // Returns true only when the work ran and was committed.
 

@@ -1,6 +1,7 @@
 #include "registers/edit_base.h"
 
 #include "core/utils.h"
+#include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "platform/ui/application.h"
@@ -22,6 +23,8 @@
 
 namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
+// How many times a save takes another code when other desks keep taking it.
+constexpr int kTentativasCodigo = 10;
 } // namespace
 
 TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidget *parent)
@@ -310,17 +313,99 @@ void TEditCadastro::_sbtnSairClick()
 
 void TEditCadastro::AplicaAlteracoes()
 {
-    if (ClientDataSet1->ApplyUpdates(-1) == 0)
+    // A new record whose code another window or desk stored in the meantime
+    // is refused by the key; it takes the next free code and is written
+    // again, and the user is told the code it got.
+    QStringList avisos;
+    bool aplicado = false;
+    for (int tentativa = 0; tentativa < kTentativasCodigo; ++tentativa) {
+        if (ClientDataSet1->ApplyUpdates(-1) == 0) {
+            aplicado = true;
+            break;
+        }
+        if (!RenumeraCodigosTomados(avisos))
+            break;
+    }
+    if (!avisos.isEmpty())
+        Informacao(avisos.join(QLatin1Char('\n')));
+    if (aplicado)
         return;
     QStringList mensagens;
     for (const platform::UpdateError &erro : ClientDataSet1->UpdateErrors())
-        mensagens << erro.message;
+        mensagens << MensagemRecusa(erro);
     mensagens.removeDuplicates();
     throw platform::Error(mensagens.join(QLatin1Char('\n')));
 }
 
+bool TEditCadastro::CodigoGravado(int codigo) const
+{
+    QSqlQuery query(Conexao());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = ?").arg(ClientDataSet1->UpdateTable()));
+    query.addBindValue(codigo);
+    if (!query.exec())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    return query.next() && query.value(0).toInt() > 0;
+}
+
+bool TEditCadastro::RenumeraCodigosTomados(QStringList &avisos)
+{
+    auto &cds = *ClientDataSet1;
+    const platform::Bookmark marca = cds.GetBookmark();
+    bool renumerou = false;
+    cds.DisableControls();
+    struct Religa {
+        platform::SqlClientDataSet &cds;
+        ~Religa() { cds.EnableControls(); }
+    } religa{cds};
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        if (cds.RowUpdateStatus() != platform::usInserted || cds.RowUpdateError().isEmpty())
+            continue;
+        platform::Field *campo = cds.FieldByName(kCodigo);
+        const int codigo = campo->AsInteger();
+        if (campo->IsNull() || !CodigoGravado(codigo))
+            continue;
+        const int novo = ProximoCodigo();
+        cds.Edit();
+        campo->setAsInteger(novo);
+        cds.Post();
+        avisos << QStringLiteral("O código %1 foi usado por outra estação ao mesmo tempo.\n"
+                                 "O registro foi gravado com o código %2.")
+                      .arg(codigo)
+                      .arg(novo);
+        renumerou = true;
+    }
+    if (cds.BookmarkValid(marca))
+        cds.GotoBookmark(marca);
+    return renumerou;
+}
+
+QString TEditCadastro::MensagemRecusa(const platform::UpdateError &erro) const
+{
+    const QString registro = QStringLiteral("o registro de código %1").arg(erro.values.value(kCodigo).toString());
+    // A row another desk changed or removed meanwhile (the data set finds
+    // it no more) or locked: named, in the words of a conflict.
+    if (erro.message == platform::conflictMessage(QString())
+        || erro.message.startsWith(QLatin1String("Record not found or changed by another user")))
+        return platform::conflictMessage(registro);
+    return QStringLiteral("Não foi possível gravar %1.\n%2").arg(registro, erro.message);
+}
+
 void TEditCadastro::FormCloseQuery(bool &canClose)
 {
-    AplicaAlteracoes();
+    // Changes the database refuses never keep the window open against the
+    // user's will: they are shown, and the user may close without them.
+    try {
+        AplicaAlteracoes();
+    } catch (const std::exception &e) {
+        if (MessageDlg(MensagemExcecao(e)
+                           + QStringLiteral("\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas."),
+                       mtConfirmation, mbYes | mbNo) != mrYes) {
+            canClose = false;
+            return;
+        }
+        ClientDataSet1->Cancel();
+        ClientDataSet1->CancelUpdates();
+    }
     canClose = true;
 }

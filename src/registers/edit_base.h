@@ -11,8 +11,8 @@
 //   edited; inserting or editing enables them (the code stays disabled)
 //   and focuses the member's first field.
 // - Changes stay pending in the data set until "Salvar" or closing the
-//   window writes them. Changes the database refuses are shown, stay
-//   pending, and the window does not close.
+//   window writes them. Changes the database refuses are shown and stay
+//   pending; closing then asks whether to close without them.
 // - A new record gets its code (MAX(CODIGO)+1, the codes pending in the
 //   window counted too) before it is posted, whatever posts it.
 // - "Busca" opens the register's search window and moves to the code the
@@ -34,6 +34,7 @@ class TDBEdit;
 class TDBCheckBox;
 
 namespace platform {
+struct UpdateError;
 class DataLink;
 class DataSource;
 class SqlClientDataSet;
@@ -83,8 +84,8 @@ public:
     void SpeedButton1Click();
     void _sbtnSairClick();
 
-    // Closing writes the pending changes; the window stays open when the
-    // database refuses any of them.
+    // Closing writes the pending changes; when the database refuses any of
+    // them the user chooses between staying and closing without them.
     void FormCloseQuery(bool &canClose) override;
 
 protected:
@@ -104,8 +105,11 @@ protected:
     QLabel *Rotulo(const QString &field) const;
     QGridLayout *Campos() const { return m_campos; }
 
-    // Writes every pending change (posting the current record first);
-    // raises the messages of the changes the database refused.
+    // Writes every pending change (posting the current record first); a new
+    // record whose code was stored meanwhile by another window or desk gets
+    // the next free code, is written again and the user is told the code.
+    // Raises the messages of the changes the database refused, each naming
+    // its record.
     void AplicaAlteracoes();
 
     // Opens the member's search window and waits for it.
@@ -121,6 +125,12 @@ protected:
     virtual void AntesDeGravar();
 
 private:
+    // Whether the register already stores the code.
+    bool CodigoGravado(int codigo) const;
+    // Gives every refused new record whose code is now stored the next free
+    // code; true when one was given.
+    bool RenumeraCodigosTomados(QStringList &avisos);
+    QString MensagemRecusa(const platform::UpdateError &erro) const;
     void AtualizaBotoes();
     void AjustaLarguras();
     void AposEditar();

@@ -25,6 +25,9 @@ private slots:
     void round2();
     void operacoesSemLinhas();
     void operacoesDoCedente();
+    void operacaoRegistradaComAsTaxas_data();
+    void operacaoRegistradaComAsTaxas();
+    void gravacaoNumeradaQueFalha();
     void nomeEmpresa();
     void falhaDentroDeProximaOperacao();
     void falhasEmbrulhadas_data();
@@ -152,6 +155,85 @@ void TestConexao::operacoesDoCedente()
     QCOMPARE(UltimaOperacao(5), 7);
     QCOMPARE(ProximaOperacao(6), 41);
     QCOMPARE(ProximaOperacao(7), 1);
+    // A registered operation keeps its number taken, titles or not.
+    db.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (5, 9)");
+    QCOMPARE(ProximaOperacao(5), 10);
+    QCOMPARE(UltimaOperacao(5), 9);
+    QCOMPARE(ProximaOperacao(6), 41);
+}
+
+void TestConexao::operacaoRegistradaComAsTaxas_data()
+{
+    QTest::addColumn<bool>("tabela");
+    QTest::newRow("with the table of operations") << true;
+    QTest::newRow("old database without it") << false;
+}
+
+void TestConexao::operacaoRegistradaComAsTaxas()
+{
+    QFETCH(bool, tabela);
+    TestDb db;
+    DefineConexao(db.connection());
+    if (!tabela)
+        db.exec("DROP TABLE OPERACOES");
+    QCOMPARE(TemTabelaOperacoes(), tabela);
+    TaxasOperacao taxas;
+    taxas.Taxas = {1.5, 5, 0.38, 0.0041, 2.5, 10};
+    taxas.PorTitulo = true;
+    int primeira = 0, segunda = 0;
+    QVERIFY(ExecutaGravacaoNumerada([&] {
+        primeira = ReservaOperacao(5, &taxas);
+        segunda = ReservaOperacao(6);
+    }));
+    QCOMPARE(primeira, 1);
+    QCOMPARE(segunda, 1);
+    const std::optional<TaxasOperacao> lidas = TaxasDaOperacao(5, 1);
+    QCOMPARE(lidas.has_value(), tabela);
+    if (lidas) {
+        QCOMPARE(lidas->Taxas.AdValorem, 1.5);
+        QCOMPARE(lidas->Taxas.Iss, 5.0);
+        QCOMPARE(lidas->Taxas.IofAdicional, 0.38);
+        QCOMPARE(lidas->Taxas.Iof, 0.0041);
+        QCOMPARE(lidas->Taxas.Servico, 2.5);
+        QCOMPARE(lidas->Taxas.Operacao, 10.0);
+        QVERIFY(lidas->PorTitulo);
+    }
+    QVERIFY(!TaxasDaOperacao(6, 1)); // registered without rates
+    QVERIFY(!TaxasDaOperacao(5, 2));
+    // The table numbers the next save even before any title is stored.
+    QCOMPARE(ProximaOperacao(5), tabela ? 2 : 1);
+}
+
+void TestConexao::gravacaoNumeradaQueFalha()
+{
+    TestDb db;
+    DefineConexao(db.connection());
+    platform::ScriptedDialogs dialogs;
+    // Other desks keep taking every number drawn: the save gives up after a
+    // bounded number of attempts, with the conflict message, nothing written.
+    int tentativas = 0;
+    dialogs.answer(mrOk);
+    QVERIFY(!ExecutaGravacaoNumerada([&] {
+        ++tentativas;
+        ExecutaSQL("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (1, 'X')");
+        throw OperacaoOcupada(platform::conflictMessage("a operação nº 1 do cedente 5"), 5, 1);
+    }));
+    QCOMPARE(tentativas, 10);
+    QCOMPARE(dialogs.count(), 1);
+    QCOMPARE(dialogs.last().type, mtError);
+    QCOMPARE(dialogs.last().text, platform::conflictMessage("a operação nº 1 do cedente 5"));
+    QVERIFY(!EmTransacao());
+    QCOMPARE(db.value("SELECT COUNT(*) FROM PRACAS").toInt(), 0);
+
+    // A conflict while the titles are written is not repeated; its message
+    // names the operation.
+    dialogs.expect(mtError, platform::conflictMessage("a operação nº 1 do cedente 5"));
+    QVERIFY(!ExecutaGravacaoNumerada([&] {
+        ReservaOperacao(5);
+        throw platform::Error(platform::conflictMessage(QString()));
+    }));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
+    VERIFY_DIALOGS(dialogs);
 }
 
 void TestConexao::nomeEmpresa()

@@ -1,5 +1,9 @@
 #include "testdb.h"
 
+#include "platform/data/dberror.h"
+
+#include <QProcess>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -38,6 +42,51 @@ private slots:
         QCOMPARE(kinds.size(), 3);
         QCOMPARE(kinds[0][0].toString(), QString("C"));
         QCOMPARE(kinds[1][0].toString(), QString("D"));
+    }
+
+    // One operation number per assignor: the key refuses a repeated one,
+    // from this connection or another desk's, whatever wrote the titles.
+    void operationKeyRefusesRepeatedNumber()
+    {
+        TestDb db;
+        db.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 1)");
+        db.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 2)");
+        db.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (8, 1)");
+        for (const QSqlDatabase &desk : {db.connection(), db.anotherConnection()}) {
+            QSqlQuery q(desk);
+            QVERIFY(!q.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 1)"));
+            QCOMPARE(platform::classifyDbError(q.lastError()), platform::DbFailure::DuplicateKey);
+        }
+        QSqlQuery q(db.connection());
+        QVERIFY(!q.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE) VALUES (9)")); // no number, no operation
+        QCOMPARE(db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 3);
+    }
+
+    // An old database gets the table filled from its titles, once however
+    // often the upgrade runs; its operations have no rates.
+    void upgradeAddsTheOperationsTable()
+    {
+        TestDb db;
+        db.exec("DROP TABLE OPERACOES");
+        for (const char *values : {"7, 1", "7, 1", "7, 3", "8, 1"})
+            db.exec(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (CODIGO_CEDENTE, NO_ADITIVO) VALUES (%1)")
+                        .arg(QLatin1String(values)));
+        db.exec("INSERT INTO MOVIMENTO_GERAL (CODIGO_CEDENTE) VALUES (9)");
+        db.connection().close(); // the script opens the file itself
+        for (int run = 0; run < 2; ++run) {
+            QProcess script;
+            script.start("bash", {QStringLiteral(FACTORING_SOURCE_DIR "/scripts/upgrade-db.sh"), db.path()});
+            QVERIFY(script.waitForFinished(120000));
+            QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
+                     script.readAllStandardError().constData());
+        }
+        QVERIFY(db.connection().open());
+        QCOMPARE(db.rows("SELECT CODIGO_CEDENTE, NO_ADITIVO, COALESCE(POR_TITULO, '-') FROM OPERACOES "
+                         "WHERE ADVALOREM IS NULL ORDER BY 1, 2"),
+                 (QList<QVariantList>{{7, 1, "-"}, {7, 3, "-"}, {8, 1, "-"}}));
+        QSqlQuery q(db.connection());
+        QVERIFY(!q.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 3)"));
+        QVERIFY(q.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, POR_TITULO) VALUES (7, 4, 'S')"));
     }
 
     void textIsStoredAsUtf8()

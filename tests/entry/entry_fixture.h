@@ -75,3 +75,24 @@ void PreencheTitulo(TfPropostaSimples *w, const QDate &vencimento, double valor,
 void ListaTitulo(TfPropostaSimples *w, const QDate &vencimento, double valor, const QString &documento,
                  const QString &tipo, const QString &numero, double fator = 3, double flutuacao = 0,
                  const QVariant &comp = QVariant());
+
+// Another desk saving operation `numero` of assignor `cedente` at the same
+// moment as this one. On construction its transaction (on a connection of
+// its own, in a thread of its own) has registered the operation and one
+// title, "OUTRA ESTACAO", and stays open; it commits as soon as this desk's
+// save is seen waiting for it (bounded: after a minute it commits anyway).
+// The destructor waits for it.
+class OutraEstacao {
+public:
+    OutraEstacao(TestDb &db, int cedente, int numero);
+    ~OutraEstacao();
+    OutraEstacao(const OutraEstacao &) = delete;
+    OutraEstacao &operator=(const OutraEstacao &) = delete;
+
+    // Whether it saw this desk waiting before it committed.
+    bool viuEspera() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m;
+};

@@ -173,6 +173,8 @@ private slots:
     void textoDasConsultas();
     void borderosSemAditivoTrazemOsTotais();
     void operacaoAntigaUsaAsTaxasDigitadas();
+    void reimpressaoNumaNovaJanela_data();
+    void reimpressaoNumaNovaJanela();
     void promissoria();
     void documentoDoSacado();
     void modoCobranca();
@@ -436,6 +438,55 @@ void TestDocumentos::operacaoAntigaUsaAsTaxasDigitadas()
     w->BitBtn6->click();
     QCOMPARE(previews.count(), 1);
     QCOMPARE(Texto(previews.at(0), "lblAdValorem"), QString("70,00"));
+}
+
+// The rates and "Por Título" of a save go with the operation: a later F6
+// from another window prints what was paid, whatever that window holds. A
+// database without the table of operations keeps saving, and its documents
+// take the rates on the window.
+void TestDocumentos::reimpressaoNumaNovaJanela_data()
+{
+    QTest::addColumn<bool>("tabela");
+    QTest::addColumn<QString>("tarifas");
+    QTest::addColumn<QString>("liquido");
+    QTest::newRow("rates stored with the operation") << true << "17,50" << LiquidoEsperado;
+    // The assignor's rates as the search loads them, "Por Título" cleared.
+    QTest::newRow("database without the table") << false << "12,50" << "3.328,14";
+}
+
+void TestDocumentos::reimpressaoNumaNovaJanela()
+{
+    QFETCH(bool, tabela);
+    QFETCH(QString, tarifas);
+    QFETCH(QString, liquido);
+    Ambiente amb;
+    if (!tabela)
+        amb.db.exec("DROP TABLE OPERACOES");
+    Configura("IMP_BORDERO1", "1");
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    DigitaTaxas(w, TaxasTeste());
+    ListaTitulo(w, Entrada.addDays(30), 1000, CpfJose, "C", "101");
+    ListaTitulo(w, Entrada.addDays(30), 500, CpfJose, "C", "102");
+    ListaTitulo(w, Entrada.addDays(30), 2000, CpfJose, "D", "103");
+    Tecla(Qt::Key_F5);
+    QCOMPARE(w->NumeroAditivo, 1);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE NO_ADITIVO = 1").toInt(), 3);
+    w->BitBtn8->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TfPropostaSimples *outra = AbreJanela();
+    EscolheCedente(outra);
+    QVERIFY(!outra->CheckBox1->isChecked());
+    Operador op;
+    op.atende();
+    platform::PreviewRecorder previews;
+    outra->BitBtn6->click();
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(op.aditivosListados, QList<int>{1});
+    QCOMPARE(previews.count(), 1);
+    QCOMPARE(Texto(previews.at(0), "lblTarOper"), tarifas);
+    QCOMPARE(Texto(previews.at(0), "lblLiquidoFinal"), "Liquido a Pagar.:R$ " + liquido);
 }
 
 void TestDocumentos::promissoria()

@@ -132,6 +132,7 @@ private slots:
     void tiposRelidosAoAbrirALista();
     void salvarGravaUmaOperacao();
     void salvarComErroMantemTudo();
+    void mesmoMomentoNumerosSeguidos();
     void fechar_data();
     void fechar();
 };
@@ -667,6 +668,31 @@ void TestEntradaSimples::salvarComErroMantemTudo()
     QCOMPARE(w->CodigoCedente, 7);
     QCOMPARE(w->Gravado, 0);
     QCOMPARE(w->NumeroAditivo, 0);
+}
+
+// Another desk saves the assignor's operation 1 at the same moment: this
+// save repeats by itself as operation 2, with the rates it was computed with.
+void TestEntradaSimples::mesmoMomentoNumerosSeguidos()
+{
+    Ambiente amb;
+    TfEntradaSimples *w = Abre(amb);
+    TomaCedente(w, 7);
+    w->cbPorTitulo->setChecked(true);
+    Lista(w, QDate(2013, 4, 17), 1000, QStringLiteral("D"));
+    amb.dialogs.expect(mtInformation, "Outra estação gravou ao mesmo tempo a operação nº 1 do cedente 7.\n"
+                                      "Esta operação foi gravada com o número 2.");
+    {
+        OutraEstacao outra(amb.db, 7, 1);
+        QVERIFY(w->SalvarProposta());
+        QVERIFY(outra.viuEspera());
+    }
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->NumeroAditivo, 2);
+    QCOMPARE(amb.db.rows("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL ORDER BY NO_ADITIVO"),
+             (QList<QVariantList>{{"OUTRA", 1}, {"", 2}}));
+    QCOMPARE(amb.db.rows("SELECT ADVALOREM, ISS, IOF, IOF_AD, DESP_OPE, POR_TITULO FROM OPERACOES "
+                         "WHERE CODIGO_CEDENTE = 7 AND NO_ADITIVO = 2"),
+             (QList<QVariantList>{{1.0, 5.0, 0.0041, 0.38, 10.0, "S"}}));
 }
 
 void TestEntradaSimples::fechar_data()

@@ -110,6 +110,7 @@ private slots:
     void f5RecarregaCadastros();
     void menuDaLista();
     void salvaUmaOperacaoPorCedente();
+    void mesmoMomentoNumerosSeguidos();
     void salvarPerguntaAntes();
     void falhaDesfazTudo_data();
     void falhaDesfazTudo();
@@ -445,6 +446,31 @@ void TestPropostaTitulos::salvaUmaOperacaoPorCedente()
     w->BitBtn3->click();
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(amb.db.value("SELECT NO_ADITIVO FROM MOVIMENTO_GERAL WHERE NUM_TITULO = '90'").toInt(), 6);
+}
+
+// Another desk saves assignor 8's operation 1 at the same moment: the
+// whole save repeats by itself, assignor 7 keeps its number, 8 takes 2.
+void TestPropostaTitulos::mesmoMomentoNumerosSeguidos()
+{
+    Ambiente amb;
+    TfPropostaTitulos *w = Abre(amb);
+    Inclui(amb, w, "341", 7, 1, 10, Vence, "70", 100);
+    Inclui(amb, w, "237", 8, 2, 11, Vence, "80", 200);
+    amb.dialogs.expect(mtInformation, "Outra estação gravou ao mesmo tempo a operação nº 1 do cedente 8.\n"
+                                      "Esta operação foi gravada com o número 2.");
+    {
+        OutraEstacao outra(amb.db, 8, 1);
+        QVERIFY(w->SalvarTitulos());
+        QVERIFY(outra.viuEspera());
+    }
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->OperacoesGravadas, (QMap<int, int>{{7, 1}, {8, 2}}));
+    QCOMPARE(amb.db.rows("SELECT NUM_TITULO, CODIGO_CEDENTE, NO_ADITIVO FROM MOVIMENTO_GERAL ORDER BY NUM_TITULO"),
+             (QList<QVariantList>{{"70", 7, 1}, {"80", 8, 2}, {"OUTRA", 8, 1}}));
+    // This window has no rates: its operations are registered without them.
+    QCOMPARE(amb.db.rows("SELECT CODIGO_CEDENTE, NO_ADITIVO, COALESCE(POR_TITULO, '-') FROM OPERACOES "
+                         "WHERE ADVALOREM IS NULL OR POR_TITULO = 'N' ORDER BY CODIGO_CEDENTE, NO_ADITIVO"),
+             (QList<QVariantList>{{7, 1, "-"}, {8, 1, "N"}, {8, 2, "-"}}));
 }
 
 void TestPropostaTitulos::salvarPerguntaAntes()

@@ -11,6 +11,7 @@
 #include "platform/ui/radio_group.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -48,6 +49,7 @@ class TestSalvarProposta : public QObject {
 
 private slots:
     void tresTitulosNumaOperacao();
+    void mesmoMomentoNumerosSeguidos();
     void falhaNumInsertNaoGravaNada();
     void emitenteAusenteDesfazTudo();
     void numeroComAspasGravadoComoDigitado();
@@ -125,6 +127,37 @@ void TestSalvarProposta::tresTitulosNumaOperacao()
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(amb.db.value("SELECT NO_ADITIVO FROM MOVIMENTO_GERAL WHERE NUM_TITULO = '9'").toInt(), 2);
     QCOMPARE(w->NumeroAditivo, 2);
+}
+
+// Two desks save for one assignor at the same moment: the other desk holds
+// operation 1 when this one draws it; this save waits for it, is refused by
+// the key, repeats by itself with 2 and says so.
+void TestSalvarProposta::mesmoMomentoNumerosSeguidos()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    ListaTitulo(w, Entrada.addDays(30), 500, CpfJose, "D", "2");
+    w->CheckBox1->setChecked(true);
+    amb.dialogs.expect(mtInformation, "Outra estação gravou ao mesmo tempo a operação nº 1 do cedente 7.\n"
+                                      "Esta operação foi gravada com o número 2.");
+    {
+        OutraEstacao outra(amb.db, 7, 1);
+        w->SalvarProposta();
+        QVERIFY(outra.viuEspera());
+    }
+    VERIFY_DIALOGS(amb.dialogs);
+    QVERIFY(!EmTransacao());
+    QCOMPARE(w->NumeroAditivo, 2);
+    QCOMPARE(w->Gravado, 1);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(amb.db.rows("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL ORDER BY NUM_TITULO"),
+             (QList<QVariantList>{{"1", 2}, {"2", 2}, {"OUTRA", 1}}));
+    // Each operation with its own rates.
+    QCOMPARE(amb.db.rows("SELECT NO_ADITIVO, ADVALOREM, IOF, DESP_SER, POR_TITULO FROM OPERACOES "
+                         "WHERE CODIGO_CEDENTE = 7 ORDER BY NO_ADITIVO"),
+             (QList<QVariantList>{{1, 9.0, 9.0, 9.0, "N"}, {2, 1.0, 0.0041, 2.5, "S"}}));
 }
 
 void TestSalvarProposta::falhaNumInsertNaoGravaNada()

@@ -4,6 +4,7 @@
 #include "ambiente.h"
 
 #include "core/utils.h"
+#include "platform/data/dberror.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ui/application.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 
 using platform::ScriptedDialogs;
@@ -106,7 +108,10 @@ private slots:
     void botoesECampos();
     void proximoCodigo();
     void codigoAntesDeGravarPorQualquerCaminho();
-    void recusaDoBancoFicaPendente();
+    void codigoTomadoEntreJanelas();
+    void codigoTomadoPorOutraEstacao();
+    void recusaNaoPrendeAJanela();
+    void registroRemovidoPorOutraEstacao();
     void falhaDoProximoCodigoParaOSalvar();
     void buscaSemEscolhaMantemRegistro();
     void cedenteObrigatoriosVazios();
@@ -314,12 +319,12 @@ void TestCadastros::codigoAntesDeGravarPorQualquerCaminho()
     VERIFY_DIALOGS(dialogs);
 }
 
-void TestCadastros::recusaDoBancoFicaPendente()
+void TestCadastros::codigoTomadoEntreJanelas()
 {
     Ambiente amb;
     ScriptedDialogs dialogs;
     amb.db().exec("INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (1, 'Banco do Brasil', '001')");
-    // Two windows each give a new bank code 2; the second to write it is refused.
+    // Two windows each give a new bank code 2; the second to write it takes 3.
     auto *primeira = registers::AbreCadastroBancos();
     clica(primeira->_sbtnIncluir);
     digita(primeira->DBEdit2, "341");
@@ -335,22 +340,86 @@ void TestCadastros::recusaDoBancoFicaPendente()
     QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO from BANCOS order by CODIGO"),
              (QStringList{"1|001", "2|237"}));
 
-    dialogs.answer(mrOk);
-    QVERIFY(!fecha(primeira));
-    QCOMPARE(dialogs.last().type, mtError);
-    QVERIFY2(dialogs.last().text.contains("PRIMARY", Qt::CaseInsensitive), qPrintable(dialogs.last().text));
-    QCOMPARE(primeira->ClientDataSet1->ChangeCount(), 1);
-    QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO from BANCOS order by CODIGO"),
-             (QStringList{"1|001", "2|237"}));
-
-    // The user drops the refused record; the window then closes.
-    clica(primeira->_sbtnAnterior);
-    QCOMPARE(primeira->DBEdit2->text(), QString("341"));
-    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
-    clica(primeira->_sbtnExcluir);
+    dialogs.expect(mtInformation, "O código 2 foi usado por outra estação ao mesmo tempo.\n"
+                                  "O registro foi gravado com o código 3.");
     QVERIFY(fecha(primeira));
-    QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO from BANCOS order by CODIGO"),
-             (QStringList{"1|001", "2|237"}));
+    QCOMPARE(tabela(amb.db(), "select CODIGO, COD_BANCO, NOME_BANCO from BANCOS order by CODIGO"),
+             (QStringList{"1|001|Banco do Brasil", "2|237|Bradesco", "3|341|Itau"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::codigoTomadoPorOutraEstacao()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroCedente();
+    clica(w->_sbtnIncluir);
+    QCOMPARE(w->DBEdit1->text(), QString("1")); // the code shown while typing
+    digita(w->DBEdit2, "acme");
+
+    // Another desk stores its assignor 1 in the meantime.
+    QSqlQuery outra(amb.db().anotherConnection());
+    QVERIFY(outra.exec("INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+                       "CODIGO_NATUREZA) VALUES (1, 'OUTRA MESA', 'N', 'N', 1, 1)"));
+
+    dialogs.expect(mtInformation, "O código 1 foi usado por outra estação ao mesmo tempo.\n"
+                                  "O registro foi gravado com o código 2.");
+    clica(w->_sbtnSalvar);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(w->DBEdit1->text(), QString("2"));
+    QCOMPARE(w->ClientDataSet1->ChangeCount(), 0);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, NOME from CEDENTES order by CODIGO"),
+             (QStringList{"1|OUTRA MESA", "2|ACME"}));
+    QVERIFY(fecha(w));
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::recusaNaoPrendeAJanela()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("ALTER TABLE PRACAS ADD CONSTRAINT CK_PRACA_TESTE CHECK (UPPER(DESCRICAO) <> 'PROIBIDA')");
+    auto *w = registers::AbreCadastroPracas();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "proibida");
+    dialogs.answer(mrOk);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(dialogs.last().type, mtError);
+    QVERIFY2(dialogs.last().text.startsWith("Não foi possível gravar o registro de código 1.\n"),
+             qPrintable(dialogs.last().text));
+    QCOMPARE(w->ClientDataSet1->ChangeCount(), 1);
+
+    // Closing asks; No keeps the window and the typed record.
+    dialogs.answer(mrNo);
+    QVERIFY(!fecha(w));
+    QCOMPARE(dialogs.last().type, mtConfirmation);
+    QVERIFY(dialogs.last().text.endsWith(
+        "\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas."));
+    QCOMPARE(w->DBEdit2->text().toUpper(), QString("PROIBIDA"));
+    // Yes closes without it.
+    dialogs.answer(mrYes);
+    QVERIFY(fecha(w));
+    QCOMPARE(amb.db().value("select count(*) from PRACAS").toInt(), 0);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestCadastros::registroRemovidoPorOutraEstacao()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (4, 'SANTOS')");
+    auto *w = registers::AbreCadastroPracas();
+    clica(w->_sbtnAlterar);
+    substitui(w->DBEdit2, "GUARUJA");
+    QSqlQuery outra(amb.db().anotherConnection());
+    QVERIFY(outra.exec("DELETE FROM PRACAS WHERE CODIGO = 4"));
+    dialogs.expect(mtError, platform::conflictMessage("o registro de código 4"));
+    clica(w->_sbtnSalvar);
+    VERIFY_DIALOGS(dialogs);
+    dialogs.expect(mtConfirmation, platform::conflictMessage("o registro de código 4")
+                                       + "\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.",
+                   mrYes);
+    QVERIFY(fecha(w));
     VERIFY_DIALOGS(dialogs);
 }
 
@@ -562,8 +631,10 @@ void TestCadastros::sacadoDuplicado()
     dialogs.expect(mtError, "Sacado já Cadastrado");
     clica(w->_sbtnSalvar);
     QCOMPARE(w->ClientDataSet1->State(), platform::dsInsert);
-    // ... and when the window closes: it stays open, nothing is written.
-    dialogs.expect(mtError, "Sacado já Cadastrado");
+    // ... and when the window closes: the user may stay, nothing is written.
+    dialogs.expect(mtConfirmation,
+                   "Sacado já Cadastrado\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.",
+                   mrNo);
     QVERIFY(!fecha(w));
     QCOMPARE(tabela(amb.db(), "select CODIGO, NOME, CGC from SACADOS order by CODIGO"),
              (QStringList{"1|FULANO|12345678909", "2|CICLANO|11222333000181"}));
