@@ -1,8 +1,9 @@
 #pragma once
 
 // The keys of the settings file with the default each reader uses. Values
-// are texts; a switch is on only when its value equals the expected letter
-// exactly ("S", not "s" nor "S "). Every read goes to the file: nothing is
+// are texts, read without surrounding blanks or enclosing quotes; a switch is
+// on only when its value equals the expected letter exactly ("S", not "s"
+// nor "Sim"). Every read goes to the file: nothing is
 // cached.
 //
 //   if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S")) ...

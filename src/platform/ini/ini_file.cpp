@@ -123,6 +123,17 @@ int findKey(const Content &content, int header, const QString &key)
     return -1;
 }
 
+// A value as Windows reads it: without the blanks around it and without one
+// pair of enclosing quotes, double or single (`cbSisCobranca = S` is "S",
+// `Base_Dados="/dados/f.fdb"` is /dados/f.fdb).
+QString valueOf(const QString &raw)
+{
+    QString value = raw.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
 // A line break inside a section, key or value would split it into lines of
 // their own and change what the file says: such breaks are written as blanks.
 QString oneLine(QString text)
@@ -148,7 +159,7 @@ QString IniFile::ReadString(const QString &section, const QString &key, const QS
     if (line < 0)
         return defaultValue;
     const QString &text = content.lines[size_t(line)].text;
-    return text.mid(text.indexOf(u'=') + 1);
+    return valueOf(text.mid(text.indexOf(u'=') + 1));
 }
 
 bool IniFile::SectionExists(const QString &section) const

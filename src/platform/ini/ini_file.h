@@ -4,8 +4,10 @@
 // semantics the system's settings file was made for:
 // - sections and keys are compared without regard to case, and the first
 //   matching section, and in it the first matching key, wins;
-// - keys are trimmed, but a value is the text after the first "=" up to the
-//   end of the line exactly as written ("S " stays "S ");
+// - keys are trimmed; a value is the text after the first "=" up to the end
+//   of the line, read without the blanks around it and without one pair of
+//   enclosing quotes, double or single (`Chave = S ` and `Chave="S"` both
+//   read "S"); a value is written exactly as given;
 // - a missing file, section or key gives the caller's default;
 // - a write creates the file, the section or the key as needed and keeps
 //   every other line of the file as it was (comments, other sections, line

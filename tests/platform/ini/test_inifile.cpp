@@ -23,7 +23,7 @@ private slots:
     void writeCreatesFile();
     void windows1252ReadAndWrittenBack();
     void utf8WithBomKeepsBom();
-    void valueKeptExactly();
+    void valueWrittenExactly();
     void lineBreaksInValueWrittenAsBlanks();
     void unwritableFileRaises();
 
@@ -63,6 +63,13 @@ static const QByteArray Sample = "; configuracao do sistema\n"
                                  "FocoCheque=N\n"
                                  "Formula = a=b\n"
                                  "Vazio=\n"
+                                 "Base=\"/dados/f.fdb\"\n"
+                                 "Simples = ' S '\n"
+                                 "Meia=\"S\n"
+                                 "Mistas=\"S'\n"
+                                 "Duas=\"\"S\"\"\n"
+                                 "Aspa=\"\n"
+                                 "Tab=\tN\t\n"
                                  "sem sinal de igual\n"
                                  "[parametros do sistema]\n"
                                  "FocoCheque=S\n"
@@ -75,8 +82,15 @@ void TestIniFile::reads_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("plain") << "Inicio" << "Base_Dados" << "/dados/factoring.fdb";
     QTest::newRow("section and key without case") << "INICIO" << "base_dados" << "/dados/factoring.fdb";
-    QTest::newRow("key trimmed, value not") << "parametros do sistema" << "CBSISCOBRANCA" << "S ";
-    QTest::newRow("value after the first =") << "Parametros do Sistema" << "Formula" << " a=b";
+    QTest::newRow("key and value trimmed") << "parametros do sistema" << "CBSISCOBRANCA" << "S";
+    QTest::newRow("value after the first =") << "Parametros do Sistema" << "Formula" << "a=b";
+    QTest::newRow("double quotes removed") << "Parametros do Sistema" << "Base" << "/dados/f.fdb";
+    QTest::newRow("single quotes removed, inner blanks kept") << "Parametros do Sistema" << "Simples" << " S ";
+    QTest::newRow("unmatched quote kept") << "Parametros do Sistema" << "Meia" << "\"S";
+    QTest::newRow("mixed quotes kept") << "Parametros do Sistema" << "Mistas" << "\"S'";
+    QTest::newRow("one pair only") << "Parametros do Sistema" << "Duas" << "\"S\"";
+    QTest::newRow("a lone quote") << "Parametros do Sistema" << "Aspa" << "\"";
+    QTest::newRow("tabs trimmed") << "Parametros do Sistema" << "Tab" << "N";
     QTest::newRow("empty value") << "Parametros do Sistema" << "Vazio" << "";
     QTest::newRow("first section wins") << "Parametros do Sistema" << "FocoCheque" << "N";
     QTest::newRow("key only in a later copy of the section") << "Parametros do Sistema" << "Zoom" << "<default>";
@@ -199,11 +213,13 @@ void TestIniFile::utf8WithBomKeepsBom()
     QCOMPARE(bytes(), QByteArray("\xEF\xBB\xBF[Inicio]\nNome=Jos\xC3\xA9\n"));
 }
 
-void TestIniFile::valueKeptExactly()
+// Written as given; read as Windows reads it.
+void TestIniFile::valueWrittenExactly()
 {
     IniFile ini(path());
-    ini.WriteString("Parametros do Sistema", "cbSisCobranca", "S ");
-    QCOMPARE(ini.ReadString("Parametros do Sistema", "cbSisCobranca", "N"), QString("S "));
+    ini.WriteString("Parametros do Sistema", "cbSisCobranca", " 'S' ");
+    QCOMPARE(bytes(), QByteArray("[Parametros do Sistema]\ncbSisCobranca= 'S' \n"));
+    QCOMPARE(ini.ReadString("Parametros do Sistema", "cbSisCobranca", "N"), QString("S"));
     ini.WriteString("Parametros do Sistema", "cbSisCobranca", "");
     QCOMPARE(ini.ReadString("Parametros do Sistema", "cbSisCobranca", "N"), QString(""));
 }
