@@ -11,7 +11,9 @@
 // - a missing file, section or key gives the caller's default;
 // - a write creates the file, the section or the key as needed and keeps
 //   every other line of the file as it was (comments, other sections, line
-//   endings);
+//   endings); the new text is written whole to a temporary file that then
+//   takes the file's place, or, in a folder that refuses the temporary file,
+//   over the file itself, never leaving it half-written on a full disk;
 // - the file is read as UTF-8 when it is valid UTF-8 and as Windows-1252
 //   otherwise, and written back in the encoding it was read in (UTF-8 for a
 //   new file).
