@@ -581,8 +581,7 @@ void DocumentosProposta::criaPromissoria()
     auto *dia = nota->addLabel(QStringLiteral("QrDia"), {0, 18, Largura, 0});
     dia->setWordWrap(true);
     negrito(nota->addLabel(QStringLiteral("QrNomeEmpresa"), {0, 24, Largura, 0}));
-    nota->addLabel(QStringLiteral("QRLabel104"), {0, 30, Largura, 0},
-                   QStringLiteral("ou à sua ordem, em ") + Cidade() + QStringLiteral(", a quantia de "));
+    nota->addLabel(QStringLiteral("QRLabel104"), {0, 30, Largura, 0}); // the place of payment
     auto *extenso = negrito(nota->addLabel(QStringLiteral("QrValorExtenco"), {0, 36, Largura, 10}));
     extenso->setWordWrap(true);
     nota->addRule(QStringLiteral("QRShape3"), {0, 48, Largura, 48});
@@ -627,7 +626,10 @@ void DocumentosProposta::criaPromissoria()
                                                  + FormatDateTime(QStringLiteral("yyyy"), vencimento)
                                            : QString())
                          + QStringLiteral(", pagarei por única via de esta NOTA PROMISSÓRIA à "));
-        poe("QrData", Cidade() + QStringLiteral(",  ") + FormatDateTime(QStringLiteral("dd"), hoje)
+        // The installation's city, read at each print.
+        const QString cidade = Cidade();
+        poe("QRLabel104", QStringLiteral("ou à sua ordem, em ") + cidade + QStringLiteral(", a quantia de "));
+        poe("QrData", cidade + QStringLiteral(",  ") + FormatDateTime(QStringLiteral("dd"), hoje)
                           + QStringLiteral(" de ") + NomeMes(hoje.month()) + QStringLiteral(" de ")
                           + FormatDateTime(QStringLiteral("yyyy"), hoje));
         const double valor = round2(LiquidoAPagar());

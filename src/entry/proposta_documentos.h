@@ -48,8 +48,8 @@ public:
     explicit DocumentosProposta(QObject *parent = nullptr);
     ~DocumentosProposta() override;
 
-    // The city named on the aditivo's date line and on the promissory note
-    // (the installation's, as on the receipt).
+    // The city named on the aditivo's date line and on the promissory note:
+    // the installation's setting "Cidade" (as on the receipt).
     static QString Cidade();
 
     // ---- print state

@@ -118,6 +118,7 @@ void TestParametros::padroesSemArquivo_data()
     row(Gerenciador, false, "Gerenciador", "S");
     row(Porta, false, "Porta", "S");
     row(Impressora, false, "Impressora", "");
+    row(Cidade, false, "Cidade", "São Paulo");
 }
 
 void TestParametros::padroesSemArquivo()

@@ -174,6 +174,8 @@ private slots:
     void borderosSemAditivoTrazemOsTotais();
     void operacaoAntigaUsaAsTaxasDigitadas();
     void promissoria();
+    void cidadeDaInstalacao_data();
+    void cidadeDaInstalacao();
     void documentoDoSacado();
     void modoCobranca();
     void linhasDaSimulacao();
@@ -460,6 +462,36 @@ void TestDocumentos::promissoria()
     QCOMPARE(Texto(nota, "QrNomeemitente"), NomeAcme);
     QCOMPARE(Texto(nota, "QrNomeEmpresa"), Nomeempresa());
     QVERIFY(Texto(nota, "QrData").startsWith(DocumentosProposta::Cidade() + ",  "));
+}
+
+// The city of the date lines and of the place of payment is the
+// installation's setting.
+void TestDocumentos::cidadeDaInstalacao_data()
+{
+    QTest::addColumn<QString>("configurada");
+    QTest::addColumn<QString>("cidade");
+    QTest::newRow("sem a chave") << QString() << "São Paulo";
+    QTest::newRow("Campinas") << "Campinas" << "Campinas";
+    QTest::newRow("entre aspas") << "\"Ribeirão Preto\"" << "Ribeirão Preto";
+}
+
+void TestDocumentos::cidadeDaInstalacao()
+{
+    QFETCH(QString, configurada);
+    QFETCH(QString, cidade);
+    Ambiente amb;
+    if (!configurada.isNull())
+        Configura("Cidade", configurada);
+    Cedente(amb.db, 7, NomeAcme);
+    OperacaoTeste(amb.db, 7, 1);
+    DocumentosProposta docs;
+    docs.Prepara(7, 1, TaxasTeste());
+    QCOMPARE(Texto(docs.QuickRep3->render(), "QrDataExtenso"), cidade + ", " + DataExtenso(QDate::currentDate()));
+    const auto nota = docs.QuickRep4->render();
+    QVERIFY(Texto(nota, "QrData").startsWith(cidade + ",  "));
+    QCOMPARE(Texto(nota, "QRLabel104"), "ou à sua ordem, em " + cidade + ", a quantia de ");
+    TfrmRecibo recibo;
+    QCOMPARE(recibo.Edit4->text(), cidade);
 }
 
 void TestDocumentos::documentoDoSacado()
