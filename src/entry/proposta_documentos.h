@@ -89,6 +89,9 @@ public:
     // Prepara, then previews the documents the settings ask for, in order:
     // aditivo, borderô 1, borderô 2, receipt, promissory note.
     void Imprime(int cedente, int aditivo, const TaxasDocumento &taxas);
+    // What Imprime says when the settings choose no document: which keys of
+    // the settings file choose them.
+    static QString MensagemSemDocumentos();
     // The receipt of the operation: the company pays, the assignor signs.
     void ImprimeRecibo();
 

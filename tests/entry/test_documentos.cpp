@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,6 +294,7 @@ void TestDocumentos::documentosPelasConfiguracoes_data()
     QTest::addColumn<QStringList>("impressos");
     QTest::addColumn<int>("recibos");
 
+    // No document chosen: a message says which settings choose them.
     QTest::newRow("nenhum") << QStringList() << "1" << QStringList() << 0;
     QTest::newRow("todos, mas com S") << QStringList{"IMP_ADITIVO", "IMP_BORDERO1", "IMP_BORDERO2", "IMP_RECIBO",
                                                      "IMP_PROMOSSORIA"}
@@ -317,6 +319,9 @@ void TestDocumentos::documentosPelasConfiguracoes()
     OperacaoTeste(amb.db, 7, 1);
     for (const QString &chave : ligados)
         Configura(chave.toLatin1().constData(), valor);
+    const bool nenhum = impressos.isEmpty() && recibos == 0;
+    if (nenhum)
+        amb.dialogs.expect(mtInformation, DocumentosProposta::MensagemSemDocumentos(), mrOk);
 
     Operador op;
     op.atende();
@@ -325,6 +330,12 @@ void TestDocumentos::documentosPelasConfiguracoes()
     Tecla(Qt::Key_F6);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(op.consultas, 1);
+    if (nenhum) {
+        const QString texto = amb.dialogs.last().text;
+        for (const char *chave : {"IMP_ADITIVO", "IMP_BORDERO1", "IMP_BORDERO2", "IMP_RECIBO", "IMP_PROMOSSORIA"})
+            QVERIFY2(texto.contains(QString::fromLatin1(chave) + " ("), qPrintable(texto));
+        QVERIFY(texto.contains(QDir::toNativeSeparators(ArquivoParametros())));
+    }
     QStringList vistos;
     for (const auto &d : previews.documents())
         vistos << (d.textOf("QRLabel1").isEmpty() ? Texto(d, "QRLabel100") : Cabecalho(d));
