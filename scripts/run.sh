@@ -13,13 +13,17 @@ db="$here/data/factoring.fdb"
 if [ ! -e "$db" ]; then
   echo "Creating $db"
   bash scripts/create-db.sh "$db"
+  # EMPRESA="RAZAO SOCIAL" scripts/run.sh names the company of a new database.
+  if [ -n "${EMPRESA:-}" ]; then
+    bash scripts/empresa.sh "$EMPRESA" "$db"
+  fi
 fi
 
 exe_dir="$here/build/src/app"
 ini="$exe_dir/Brimtal.ini"
 if [ ! -e "$ini" ]; then
   echo "Creating $ini"
-  printf '[Inicio]\r\nBase_Dados=%s\r\nUSER_NAME=SYSDBA\r\nPASSWORD=\r\n\r\n[Parametros do Sistema]\r\ncbSisCobranca=N\r\nTIP_ENT_TITULOS=P\r\n' "$db" > "$ini"
+  bash scripts/create-settings.sh "$ini" "$db"
 fi
 
 exec "$exe_dir/factoring" "$@"

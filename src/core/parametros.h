@@ -1,8 +1,9 @@
 #pragma once
 
 // The keys of the settings file with the default each reader uses. Values
-// are texts; a switch is on only when its value equals the expected letter
-// exactly ("S", not "s" nor "S "). Every read goes to the file: nothing is
+// are texts, read without surrounding blanks or enclosing quotes; a switch is
+// on only when its value equals the expected letter exactly ("S", not "s"
+// nor "Sim"). Every read goes to the file: nothing is
 // cached.
 //
 //   if (LeParametro(parametros::cbSisCobranca) == QLatin1String("S")) ...
@@ -49,6 +50,9 @@ inline constexpr Parametro IMP_BORDERO1{"IMP_BORDERO1", "0"};
 inline constexpr Parametro IMP_BORDERO2{"IMP_BORDERO2", "0"};
 inline constexpr Parametro IMP_RECIBO{"IMP_RECIBO", "0"};
 inline constexpr Parametro IMP_PROMOSSORIA{"IMP_PROMOSSORIA", "0"};
+// The installation's city: the place on the aditivo, the promissory note
+// and the receipt.
+inline constexpr Parametro Cidade{"Cidade", "São Paulo"};
 // Matrix proposal.
 inline constexpr Parametro Nome_rel_cc{"Nome_rel_cc", "N"};
 inline constexpr Parametro cbImpostos{"cbImpostos", "N"};

@@ -1,5 +1,6 @@
 #include "core/utils.h"
 
+#include "core/firebird_win1252.h"
 #include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ini/ini_file.h"
@@ -50,6 +51,22 @@ bool bancoLocal(const QString &database)
 {
     const int colon = database.indexOf(u':');
     return colon < 0 || colon == 1;
+}
+
+// The database's own character set; one that declares none is NONE.
+QString conjuntoDaBase(const QSqlDatabase &connection)
+{
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")) || !query.next())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    const QString name = query.value(0).toString().trimmed().toUpper();
+    return name.isEmpty() ? QStringLiteral("NONE") : name;
+}
+
+void abre(QSqlDatabase &connection)
+{
+    if (!connection.open())
+        throw platform::Error(MensagemBanco(connection.lastError()));
 }
 
 // The first column of the first row of a query on Conexao, null when there is no row.
@@ -167,9 +184,19 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
         connection.setPort(-1);
         connection.setUserName(user.isEmpty() && bancoLocal(database) ? QStringLiteral("SYSDBA") : user);
         connection.setPassword(password);
-        connection.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!connection.open())
-            throw platform::Error(MensagemBanco(connection.lastError()));
+        connection.setConnectOptions(QString());
+        abre(connection); // Qt's driver speaks UTF8
+        // Older installations kept their texts as Windows-1252 bytes, in a
+        // database of character set NONE (the server hands them over
+        // unconverted) or WIN1252: such a database is spoken to in WIN1252,
+        // the texts converted on our side (core/firebird_win1252.h).
+        const QString characterSet = conjuntoDaBase(connection);
+        if ((characterSet == QLatin1String("NONE") || characterSet == QLatin1String("WIN1252"))
+            && firebird::ConversaoWin1252Ativa()) {
+            connection.close();
+            const firebird::AberturaWin1252 win1252;
+            abre(connection);
+        }
         return true;
     } catch (...) {
         RelancaUtil(QStringLiteral("Conecta"));

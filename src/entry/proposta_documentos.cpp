@@ -12,6 +12,7 @@
 #include "platform/data/dataset.h"
 
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
@@ -223,19 +224,42 @@ void DocumentosProposta::Prepara(int cedente, int aditivo, const TaxasDocumento 
     qrAditivo->setCaption(NumeroOperacao);
 }
 
+QString DocumentosProposta::MensagemSemDocumentos()
+{
+    return QStringLiteral("Nenhum documento está escolhido para a impressão da proposta salva.\n"
+                          "Escolha os documentos no arquivo de configuração %1, seção [Parametros do Sistema], "
+                          "com o valor 1 nas chaves:\n"
+                          "IMP_ADITIVO (aditivo)\n"
+                          "IMP_BORDERO1 (borderô)\n"
+                          "IMP_BORDERO2 (borderô com o documento dos sacados)\n"
+                          "IMP_RECIBO (recibo)\n"
+                          "IMP_PROMOSSORIA (nota promissória)")
+        .arg(QDir::toNativeSeparators(ArquivoParametros()));
+}
+
 void DocumentosProposta::Imprime(int cedente, int aditivo, const TaxasDocumento &taxas)
 {
-    Prepara(cedente, aditivo, taxas);
     auto liga = [](const Parametro &p) { return LeParametro(p) == QLatin1String("1"); };
-    if (liga(parametros::IMP_ADITIVO))
+    const bool imprimeAditivo = liga(parametros::IMP_ADITIVO);
+    const bool imprimeBordero1 = liga(parametros::IMP_BORDERO1);
+    const bool imprimeBordero2 = liga(parametros::IMP_BORDERO2);
+    const bool imprimeRecibo = liga(parametros::IMP_RECIBO);
+    const bool imprimePromissoria = liga(parametros::IMP_PROMOSSORIA);
+    // Nothing chosen: say where the documents are chosen rather than print nothing.
+    if (!imprimeAditivo && !imprimeBordero1 && !imprimeBordero2 && !imprimeRecibo && !imprimePromissoria) {
+        Informacao(MensagemSemDocumentos());
+        return;
+    }
+    Prepara(cedente, aditivo, taxas);
+    if (imprimeAditivo)
         QuickRep3->preview();
-    if (liga(parametros::IMP_BORDERO1))
+    if (imprimeBordero1)
         QuickRep1->preview();
-    if (liga(parametros::IMP_BORDERO2))
+    if (imprimeBordero2)
         QuickRep2->preview();
-    if (liga(parametros::IMP_RECIBO))
+    if (imprimeRecibo)
         ImprimeRecibo();
-    if (liga(parametros::IMP_PROMOSSORIA))
+    if (imprimePromissoria)
         QuickRep4->preview();
 }
 
@@ -581,8 +605,7 @@ void DocumentosProposta::criaPromissoria()
     auto *dia = nota->addLabel(QStringLiteral("QrDia"), {0, 18, Largura, 0});
     dia->setWordWrap(true);
     negrito(nota->addLabel(QStringLiteral("QrNomeEmpresa"), {0, 24, Largura, 0}));
-    nota->addLabel(QStringLiteral("QRLabel104"), {0, 30, Largura, 0},
-                   QStringLiteral("ou à sua ordem, em ") + Cidade() + QStringLiteral(", a quantia de "));
+    nota->addLabel(QStringLiteral("QRLabel104"), {0, 30, Largura, 0}); // the place of payment
     auto *extenso = negrito(nota->addLabel(QStringLiteral("QrValorExtenco"), {0, 36, Largura, 10}));
     extenso->setWordWrap(true);
     nota->addRule(QStringLiteral("QRShape3"), {0, 48, Largura, 48});
@@ -627,7 +650,10 @@ void DocumentosProposta::criaPromissoria()
                                                  + FormatDateTime(QStringLiteral("yyyy"), vencimento)
                                            : QString())
                          + QStringLiteral(", pagarei por única via de esta NOTA PROMISSÓRIA à "));
-        poe("QrData", Cidade() + QStringLiteral(",  ") + FormatDateTime(QStringLiteral("dd"), hoje)
+        // The installation's city, read at each print.
+        const QString cidade = Cidade();
+        poe("QRLabel104", QStringLiteral("ou à sua ordem, em ") + cidade + QStringLiteral(", a quantia de "));
+        poe("QrData", cidade + QStringLiteral(",  ") + FormatDateTime(QStringLiteral("dd"), hoje)
                           + QStringLiteral(" de ") + NomeMes(hoje.month()) + QStringLiteral(" de ")
                           + FormatDateTime(QStringLiteral("yyyy"), hoje));
         const double valor = round2(LiquidoAPagar());

@@ -46,8 +46,8 @@ public:
     explicit DocumentosProposta(QObject *parent = nullptr);
     ~DocumentosProposta() override;
 
-    // The city named on the aditivo's date line and on the promissory note
-    // (the installation's, as on the receipt).
+    // The city named on the aditivo's date line and on the promissory note:
+    // the installation's setting "Cidade" (as on the receipt).
     static QString Cidade();
 
     // ---- print state
@@ -87,6 +87,9 @@ public:
     // Prepara, then previews the documents the settings ask for, in order:
     // aditivo, borderô 1, borderô 2, receipt, promissory note.
     void Imprime(int cedente, int aditivo, const TaxasDocumento &taxas);
+    // What Imprime says when the settings choose no document: which keys of
+    // the settings file choose them.
+    static QString MensagemSemDocumentos();
     // The receipt of the operation: the company pays, the assignor signs.
     void ImprimeRecibo();
 

@@ -2,6 +2,7 @@
 
 #include "controls/currency_edit.h"
 #include "controls/ex_memory_data.h"
+#include "core/parametros.h"
 #include "core/utils.h"
 #include "platform/report/report.h"
 #include "platform/text/format.h"
@@ -38,7 +39,7 @@ const QColor kVerdeDinheiro(192, 220, 192);
 
 QString TfrmRecibo::CidadePadrao()
 {
-    return QStringLiteral("São Paulo");
+    return LeParametro(parametros::Cidade);
 }
 
 QStringList TfrmRecibo::ReferenciaPadrao()

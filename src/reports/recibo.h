@@ -43,7 +43,8 @@ class ReportRule;
 class TfrmRecibo : public platform::Form {
     Q_OBJECT
 public:
-    // The place printed on the date line unless the user types another.
+    // The place printed on the date line unless the user types another: the
+    // installation's city (setting "Cidade", "São Paulo" when missing).
     static QString CidadePadrao();
     // The reference text the window starts with.
     static QStringList ReferenciaPadrao();

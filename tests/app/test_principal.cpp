@@ -62,7 +62,7 @@ private slots:
         const QString normal = QString::fromUtf8("Ravaduz Odivozozi ri Dazudovar Versão: 3.0");
         QTest::newRow("S") << QByteArray("S") << QString::fromUtf8("Sistema de Cobrança ") << "Proposta";
         QTest::newRow("s") << QByteArray("s") << normal << QString::fromUtf8("Entradade de Títulos");
-        QTest::newRow("S blank") << QByteArray("S ") << normal << QString::fromUtf8("Entradade de Títulos");
+        QTest::newRow("S between blanks") << QByteArray(" S ") << QString::fromUtf8("Sistema de Cobrança ") << "Proposta";
         QTest::newRow("missing") << QByteArray() << normal << QString::fromUtf8("Entradade de Títulos");
     }
     void collectionModeCaption()
@@ -82,7 +82,7 @@ private slots:
         principal.showMaximized();
         QCOMPARE(principal.windowTitle(), caption);
         QCOMPARE(principal.EntradadeTitulos1->text(), menu);
-        QCOMPARE(T_frmPrincipal::EscolheEntradaTitulos() == T_frmPrincipal::EntradaTitulos::Cobranca, value == "S");
+        QCOMPARE(T_frmPrincipal::EscolheEntradaTitulos() == T_frmPrincipal::EntradaTitulos::Cobranca, menu == "Proposta");
         VERIFY_DIALOGS(dialogs);
         Conexao().close();
     }

@@ -1,12 +1,14 @@
 // The matrix-printer settings read from the settings file before a print.
 
 #include "core/configura_impressora.h"
+#include "core/parametros.h"
 #include "core/utils.h"
 #include "matrixprint/kolvane.h"
 #include "platform/text/error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private slots:
     void inteiroInvalido_data();
     void inteiroInvalido();
     void demaisPropriedadesIntactas();
+    void arquivoDeUmaInstalacaoNova();
 
 private:
     void escreve(const QByteArray &linhas);
@@ -80,9 +83,11 @@ void TestConfiguraImpressora::chavesLidas_data()
                             << false << false;
     QTest::newRow("tudo S") << QByteArray("Envio=S\r\nMetodo=S\r\nGerenciador=S\r\nPorta=S\r\n") << true << true
                             << true << true;
-    // Only an exact "S" switches on.
-    QTest::newRow("minusculas") << QByteArray("Envio=s\r\nMetodo=S \r\nGerenciador=\r\nPorta=X\r\n") << false << false
+    // Only "S" switches on (blanks around it and quotes are no part of the value).
+    QTest::newRow("minusculas") << QByteArray("Envio=s\r\nMetodo=Sim\r\nGerenciador=\r\nPorta=X\r\n") << false << false
                                 << false << false;
+    QTest::newRow("S entre brancos e aspas") << QByteArray("Envio= S \r\nMetodo=\"S\"\r\nGerenciador=N\r\nPorta='S'\r\n")
+                                             << true << true << false << true;
 }
 
 void TestConfiguraImpressora::chavesLidas()
@@ -168,6 +173,38 @@ void TestConfiguraImpressora::demaisPropriedadesIntactas()
     QCOMPARE(kv.FonteEstiloPadrao, int(Snegrito));
     QCOMPARE(kv.ImpressoraPersonalizada.Negrito, QString("1 2"));
     QCOMPARE(kv.OpcoesPreview.CaptionPreview, QString("X"));
+}
+
+// The settings file scripts/run.sh writes for a new installation prints
+// at once: the matrix printer is set up and F6 prints the usual documents.
+void TestConfiguraImpressora::arquivoDeUmaInstalacaoNova()
+{
+    QProcess script;
+    script.start("bash", {QStringLiteral(FACTORING_SOURCE_DIR "/scripts/create-settings.sh"),
+                          m_dir->filePath("Brimtal.ini"), "/dados/factoring.fdb"});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+
+    TKolvane kv;
+    ConfiguraImpressora(&kv);
+    QCOMPARE(kv.OpcoesPreview.PreviewZoom, 100);
+    QCOMPARE(kv.TamanhoQteLinhas, 66);
+    QVERIFY(kv.OpcoesPreview.Preview);
+    QCOMPARE(kv.Acentuacao, Transliterate);
+    QVERIFY(kv.UsaGerenciadorImpr);
+    QCOMPARE(kv.Impressora, Epson);
+
+    QCOMPARE(LeInicio(parametros::Base_Dados), QString("/dados/factoring.fdb"));
+    QCOMPARE(LeInicio(parametros::USER_NAME), QString("SYSDBA"));
+    QCOMPARE(LeParametro(parametros::cbSisCobranca), QString("N"));
+    QCOMPARE(LeParametro(parametros::TIP_ENT_TITULOS), QString("P"));
+    QCOMPARE(LeParametro(parametros::Cidade), QString("São Paulo"));
+    QStringList documentos;
+    for (const Parametro *p : {&parametros::IMP_ADITIVO, &parametros::IMP_BORDERO1, &parametros::IMP_BORDERO2,
+                               &parametros::IMP_RECIBO, &parametros::IMP_PROMOSSORIA})
+        if (LeParametro(*p) == QLatin1String("1"))
+            documentos << p->chave;
+    QCOMPARE(documentos, (QStringList{"IMP_ADITIVO", "IMP_BORDERO1", "IMP_RECIBO", "IMP_PROMOSSORIA"}));
 }
 
 QTEST_MAIN(TestConfiguraImpressora)

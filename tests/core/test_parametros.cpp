@@ -21,8 +21,8 @@ private slots:
     void pastaInexistenteLevantaErro();
     void padroesSemArquivo_data();
     void padroesSemArquivo();
-    void valoresLidosComoEstao_data();
-    void valoresLidosComoEstao();
+    void valoresLidosComoNoWindows_data();
+    void valoresLidosComoNoWindows();
     void semSecaoInicioDadosVazios();
     void nadaGuardadoEntreLeituras();
     void gravaCriaArquivoESecao();
@@ -118,6 +118,7 @@ void TestParametros::padroesSemArquivo_data()
     row(Gerenciador, false, "Gerenciador", "S");
     row(Porta, false, "Porta", "S");
     row(Impressora, false, "Impressora", "");
+    row(Cidade, false, "Cidade", "São Paulo");
 }
 
 void TestParametros::padroesSemArquivo()
@@ -131,18 +132,21 @@ void TestParametros::padroesSemArquivo()
     QVERIFY(!QFile::exists(arquivo())); // reading never creates the file
 }
 
-void TestParametros::valoresLidosComoEstao_data()
+void TestParametros::valoresLidosComoNoWindows_data()
 {
     QTest::addColumn<QByteArray>("linha");
     QTest::addColumn<bool>("modoCobranca");
     QTest::newRow("S") << QByteArray("cbSisCobranca=S") << true;
     QTest::newRow("s minusculo") << QByteArray("cbSisCobranca=s") << false;
-    QTest::newRow("S com branco") << QByteArray("cbSisCobranca=S ") << false;
+    QTest::newRow("S com brancos") << QByteArray("cbSisCobranca = S ") << true;
+    QTest::newRow("S entre aspas") << QByteArray("cbSisCobranca=\"S\"") << true;
+    QTest::newRow("S entre apostrofos") << QByteArray("cbSisCobranca='S'") << true;
+    QTest::newRow("aspa sem par") << QByteArray("cbSisCobranca=\"S") << false;
     QTest::newRow("Sim") << QByteArray("cbSisCobranca=Sim") << false;
     QTest::newRow("vazio") << QByteArray("cbSisCobranca=") << false;
 }
 
-void TestParametros::valoresLidosComoEstao()
+void TestParametros::valoresLidosComoNoWindows()
 {
     QFETCH(QByteArray, linha);
     QFETCH(bool, modoCobranca);
@@ -156,7 +160,7 @@ void TestParametros::semSecaoInicioDadosVazios()
     QCOMPARE(LeInicio(parametros::Base_Dados), QString());
     QCOMPARE(LeInicio(parametros::USER_NAME), QString());
     QCOMPARE(LeInicio(parametros::PASSWORD), QString());
-    escreve("[Inicio]\r\nBase_Dados=servidor:/dados/fomento.fdb\r\nUSER_NAME=OPERADOR\r\nPASSWORD=abc\r\n");
+    escreve("[Inicio]\r\nBase_Dados=\"servidor:/dados/fomento.fdb\"\r\nUSER_NAME=OPERADOR\r\nPASSWORD=abc\r\n");
     QCOMPARE(LeInicio(parametros::Base_Dados), QString("servidor:/dados/fomento.fdb"));
     QCOMPARE(LeInicio("USER_NAME", "x"), QString("OPERADOR"));
     QCOMPARE(LeInicio(parametros::PASSWORD), QString("abc"));

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +177,8 @@ private slots:
     void reimpressaoNumaNovaJanela_data();
     void reimpressaoNumaNovaJanela();
     void promissoria();
+    void cidadeDaInstalacao_data();
+    void cidadeDaInstalacao();
     void documentoDoSacado();
     void modoCobranca();
     void linhasDaSimulacao();
@@ -293,6 +296,7 @@ void TestDocumentos::documentosPelasConfiguracoes_data()
     QTest::addColumn<QStringList>("impressos");
     QTest::addColumn<int>("recibos");
 
+    // No document chosen: a message says which settings choose them.
     QTest::newRow("nenhum") << QStringList() << "1" << QStringList() << 0;
     QTest::newRow("todos, mas com S") << QStringList{"IMP_ADITIVO", "IMP_BORDERO1", "IMP_BORDERO2", "IMP_RECIBO",
                                                      "IMP_PROMOSSORIA"}
@@ -317,6 +321,9 @@ void TestDocumentos::documentosPelasConfiguracoes()
     OperacaoTeste(amb.db, 7, 1);
     for (const QString &chave : ligados)
         Configura(chave.toLatin1().constData(), valor);
+    const bool nenhum = impressos.isEmpty() && recibos == 0;
+    if (nenhum)
+        amb.dialogs.expect(mtInformation, DocumentosProposta::MensagemSemDocumentos(), mrOk);
 
     Operador op;
     op.atende();
@@ -325,6 +332,12 @@ void TestDocumentos::documentosPelasConfiguracoes()
     Tecla(Qt::Key_F6);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(op.consultas, 1);
+    if (nenhum) {
+        const QString texto = amb.dialogs.last().text;
+        for (const char *chave : {"IMP_ADITIVO", "IMP_BORDERO1", "IMP_BORDERO2", "IMP_RECIBO", "IMP_PROMOSSORIA"})
+            QVERIFY2(texto.contains(QString::fromLatin1(chave) + " ("), qPrintable(texto));
+        QVERIFY(texto.contains(QDir::toNativeSeparators(ArquivoParametros())));
+    }
     QStringList vistos;
     for (const auto &d : previews.documents())
         vistos << (d.textOf("QRLabel1").isEmpty() ? Texto(d, "QRLabel100") : Cabecalho(d));
@@ -511,6 +524,36 @@ void TestDocumentos::promissoria()
     QCOMPARE(Texto(nota, "QrNomeemitente"), NomeAcme);
     QCOMPARE(Texto(nota, "QrNomeEmpresa"), Nomeempresa());
     QVERIFY(Texto(nota, "QrData").startsWith(DocumentosProposta::Cidade() + ",  "));
+}
+
+// The city of the date lines and of the place of payment is the
+// installation's setting.
+void TestDocumentos::cidadeDaInstalacao_data()
+{
+    QTest::addColumn<QString>("configurada");
+    QTest::addColumn<QString>("cidade");
+    QTest::newRow("sem a chave") << QString() << "São Paulo";
+    QTest::newRow("Campinas") << "Campinas" << "Campinas";
+    QTest::newRow("entre aspas") << "\"Ribeirão Preto\"" << "Ribeirão Preto";
+}
+
+void TestDocumentos::cidadeDaInstalacao()
+{
+    QFETCH(QString, configurada);
+    QFETCH(QString, cidade);
+    Ambiente amb;
+    if (!configurada.isNull())
+        Configura("Cidade", configurada);
+    Cedente(amb.db, 7, NomeAcme);
+    OperacaoTeste(amb.db, 7, 1);
+    DocumentosProposta docs;
+    docs.Prepara(7, 1, TaxasTeste());
+    QCOMPARE(Texto(docs.QuickRep3->render(), "QrDataExtenso"), cidade + ", " + DataExtenso(QDate::currentDate()));
+    const auto nota = docs.QuickRep4->render();
+    QVERIFY(Texto(nota, "QrData").startsWith(cidade + ",  "));
+    QCOMPARE(Texto(nota, "QRLabel104"), "ou à sua ordem, em " + cidade + ", a quantia de ");
+    TfrmRecibo recibo;
+    QCOMPARE(recibo.Edit4->text(), cidade);
 }
 
 void TestDocumentos::documentoDoSacado()

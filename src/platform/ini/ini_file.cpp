@@ -7,8 +7,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 namespace platform {
 
@@ -123,6 +128,17 @@ int findKey(const Content &content, int header, const QString &key)
     return -1;
 }
 
+// A value as Windows reads it: without the blanks around it and without one
+// pair of enclosing quotes, double or single (`cbSisCobranca = S` is "S",
+// `Base_Dados="/dados/f.fdb"` is /dados/f.fdb).
+QString valueOf(const QString &raw)
+{
+    QString value = raw.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
 // A line break inside a section, key or value would split it into lines of
 // their own and change what the file says: such breaks are written as blanks.
 QString oneLine(QString text)
@@ -130,6 +146,51 @@ QString oneLine(QString text)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
+}
+
+// What was written reached the disk (delayed failures show here).
+bool synced(QFileDevice &file)
+{
+#if defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#else
+    return file.flush();
+#endif
+}
+
+// Rewrites an existing file in place, for a folder that refuses the
+// temporary file of an atomic write. A full disk never leaves the file
+// half-written: the room the new text needs beyond the old one is taken
+// first, at the end of the file, and given back when refused; only then is
+// the old text overwritten (which needs no new room) and the file cut to
+// the new size.
+bool writeInPlace(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const qint64 oldSize = old.size();
+    const qint64 newSize = bytes.size();
+    if (newSize > oldSize) {
+        const qint64 extra = newSize - oldSize;
+        if (!file.seek(oldSize) || file.write(bytes.constData() + oldSize, extra) != extra || !synced(file)) {
+            file.resize(oldSize);
+            return false;
+        }
+    }
+    const qint64 common = std::min(oldSize, newSize);
+    if (!file.seek(0) || file.write(bytes.constData(), common) != common
+        || (newSize < oldSize && !file.resize(newSize)) || !synced(file)) {
+        // Puts the old text back as far as the disk allows.
+        file.seek(0);
+        file.write(old);
+        file.resize(oldSize);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -148,7 +209,7 @@ QString IniFile::ReadString(const QString &section, const QString &key, const QS
     if (line < 0)
         return defaultValue;
     const QString &text = content.lines[size_t(line)].text;
-    return text.mid(text.indexOf(u'=') + 1);
+    return valueOf(text.mid(text.indexOf(u'=') + 1));
 }
 
 bool IniFile::SectionExists(const QString &section) const
@@ -219,8 +280,22 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
         break;
     }
 
+    // Written whole in a temporary file beside it, then put in its place.
+    // Unbuffered, so that a short write (a full disk) shows in the count
+    // written: a buffered one is reported as done.
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (file.write(bytes) != bytes.size() || !synced(file)) {
+            file.cancelWriting();
+            throw Error(writeError);
+        }
+        if (!file.commit())
+            throw Error(writeError);
+        return;
+    }
+    // A folder the users may not write in holding a settings file made
+    // writable for them: the file is rewritten in place.
+    if (!QFile::exists(m_fileName) || !writeInPlace(m_fileName, bytes))
         throw Error(writeError);
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+// Windows-1252 connections to the Firebird client.
+//
+// Qt's QIBASE driver reads and writes every text as UTF-8, whatever
+// character set the connection asks for. Older databases kept their texts
+// as Windows-1252 bytes in columns of character set NONE, which the server
+// hands over untouched: read as UTF-8 they turn into U+FFFD, and a save
+// writes UTF-8 bytes among the Windows-1252 ones.
+//
+// The program therefore stands between the driver and the client library:
+// the executable defines the isc_* entry points the driver calls (exported,
+// so the driver binds to them), passes each call on to libfbclient and, for
+// an attachment opened in WIN1252 (below), converts between UTF-8 on the driver's side
+// and Windows-1252 on the server's side: the statement text, the text
+// parameters, the text columns fetched, text blobs read and the server's
+// messages. Lengths are given to the driver as a UTF-8 connection gives
+// them (four bytes a character), so the data layer sees no difference.
+// Every other attachment passes through unchanged.
+
+namespace firebird {
+
+// True once the driver has been seen calling through these entry points
+// (an attachment opened through them); only then can a WIN1252 connection
+// be used.
+bool ConversaoWin1252Ativa();
+
+// While one lives, the next attachment opens with the connection character
+// set WIN1252 (the driver itself always asks for UTF8):
+//
+//     { firebird::AberturaWin1252 win1252; connection.open(); }
+class AberturaWin1252 {
+public:
+    AberturaWin1252();
+    ~AberturaWin1252();
+    AberturaWin1252(const AberturaWin1252 &) = delete;
+    AberturaWin1252 &operator=(const AberturaWin1252 &) = delete;
+};
+
+} // namespace firebird
