@@ -92,6 +92,13 @@ void TestDb::open(const QString &connectionName)
     QSqlDatabase db = addConnection(m_name);
     if (!db.open())
         throw std::runtime_error(("cannot open the test database: " + db.lastError().text()).toStdString());
+    if (m_databaseName != m_path) {
+        // Through the server indeed, not by the embedded engine.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from rdb$database"))
+            || !q.next() || q.value(0).isNull())
+            throw std::runtime_error("the test database was not opened through the server");
+    }
 }
 
 QSqlDatabase TestDb::anotherConnection(const QString &name)
