@@ -89,9 +89,9 @@ as_server() {
 # The security database of this server alone, with SYSDBA's password of this run.
 password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 sec="$work/security3.fdb"
-echo "create database '$sec';" | as_server isql-fb -q >/dev/null
-as_server isql-fb -q -user SYSDBA -i /usr/share/firebird/3.0/security.sql "$sec" >/dev/null
-echo "create user SYSDBA password '$password';" | as_server isql-fb -q -user SYSDBA "$sec" >/dev/null
+echo "create database '$sec';" | as_server timeout 120 isql-fb -q >/dev/null
+as_server timeout 120 isql-fb -q -user SYSDBA -i /usr/share/firebird/3.0/security.sql "$sec" >/dev/null
+echo "create user SYSDBA password '$password';" | as_server timeout 120 isql-fb -q -user SYSDBA "$sec" >/dev/null
 
 # The server may put itself in the background (a new process); either way its
 # process is the one started with this run's own root folder.
