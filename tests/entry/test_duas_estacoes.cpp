@@ -21,25 +21,6 @@
 
 namespace {
 
-void GravaCedente(const TestDb &db, const core::CedenteEscolhido &c)
-{
-    db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, "
-                           "LIMITE_OPERACIONAL, CODIGO_NATUREZA, ADVALOREM, ISS, IOF_AD, IOF, DESP_OPE, DESP_SER, "
-                           "VLFLOAT, FATOR, TIPOCALCULO) VALUES (%1, '%2', '%3', 'N', 'N', 0, 1, %4, %5, %6, %7, "
-                           "%8, %9, %10, %11, '%12')")
-                .arg(c.Codigo)
-                .arg(c.Nome, c.Cgc)
-                .arg(c.AdValorem)
-                .arg(c.Iss)
-                .arg(c.IofAdicional)
-                .arg(c.Iof)
-                .arg(c.DespOperacao)
-                .arg(c.DespServico)
-                .arg(c.Float)
-                .arg(c.Fator)
-                .arg(c.TipoCalculo));
-}
-
 // The second program: opens the entry window on the database, chooses the
 // assignor in the search, lists one title numbered after its role, says
 // "pronta", and on "grava" saves with F5; then tells the operation number
