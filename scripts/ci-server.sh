@@ -51,11 +51,21 @@ done
 [ -n "$port" ] || { echo "no free port for the test server" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/factoring-server.XXXXXX)"
+# The process whose command line is the one started below.
+server_process() {
+  local want="$server_bin -e $work/root -el $work/lock " cmd p
+  for p in /proc/[0-9]*; do
+    cmd="$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null || true)"
+    if [ "$cmd" = "$want" ]; then echo "${p#/proc/}"; return; fi
+  done
+}
 server_pid=""
 # Still running (a stopped process left to a parent that does not reap it
 # counts as gone).
 alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
 stop_server() {
+  # Stopped before it was seen to listen: look for it once more.
+  if [ -z "$server_pid" ] && [ -n "${server_bin:-}" ]; then server_pid="$(server_process || true)"; fi
   if [ -n "$server_pid" ] && alive "$server_pid"; then
     kill "$server_pid" 2>/dev/null || true
     for _ in $(seq 100); do alive "$server_pid" || break; sleep 0.1; done
@@ -98,7 +108,7 @@ echo "create user SYSDBA password '$password';" | as_server timeout 120 isql-fb 
 as_server "$server_bin" -e "$work/root" -el "$work/lock" >"$work/server.log" 2>&1 </dev/null &
 # Ready when it listens (bounded: 30 s).
 for _ in $(seq 300); do
-  server_pid="$(pgrep -u firebird -f -x "$server_bin -e $work/root -el $work/lock" | head -1 || true)"
+  server_pid="$(server_process)"
   if [ -n "$server_pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
   sleep 0.1
 done
