@@ -39,11 +39,17 @@ function(factoring_folder_library name)
   endif()
 endfunction()
 
-# factoring_test(NAME SOURCES ... LIBS ...)
+# factoring_test(NAME SOURCES ... LIBS ... [LABELS ...])
 # One Qt Test executable registered in CTest; runs offscreen. Database tests
 # copy the template database through test_support.
+#
+# Label "desks": the tests of several desks on one database. CI runs them a
+# second time with every connection going through a Firebird server on
+# loopback (scripts/ci-server.sh; `ctest -L desks`). A test file is labelled
+# by itself when it opens a second desk: TestDb::anotherConnection() or
+# another process (OtherDesk, DESKS_TEST_MAIN); see factoring_folder_tests.
 function(factoring_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test test_support ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
@@ -53,6 +59,21 @@ function(factoring_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FACTORING_TEMPLATE_DB=${FACTORING_TEMPLATE_DB};ISC_USER=SYSDBA;LC_ALL=C.UTF-8")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# The labels a test file earns by what it uses (see factoring_test).
+function(factoring_test_labels file out)
+  file(READ ${file} text)
+  # Read again when the file changes, so that a new second desk is seen.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  set(labels "")
+  if(text MATCHES "anotherConnection\\(|OtherDesk|DESKS_TEST_MAIN")
+    list(APPEND labels desks)
+  endif()
+  set(${out} "${labels}" PARENT_SCOPE)
 endfunction()
 
 # factoring_folder_tests(PREFIX LIBS ...)
@@ -70,7 +91,8 @@ function(factoring_folder_tests prefix)
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
     string(REGEX REPLACE "^test_" "" stem ${stem})
-    factoring_test(${prefix}_${stem} SOURCES ${t} ${helpers} LIBS ${ARG_LIBS})
+    factoring_test_labels(${t} labels)
+    factoring_test(${prefix}_${stem} SOURCES ${t} ${helpers} LIBS ${ARG_LIBS} LABELS ${labels})
     target_include_directories(${prefix}_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endforeach()
 endfunction()

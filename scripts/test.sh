@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in build/ and runs every test.
+# scripts/test.sh [BUILD_DIR [CMAKE_ARGS...]]: another build folder, configured
+# with more CMake arguments (the sanitizer build of scripts/ci-asan.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
+build="${1:-build}"
+shift || true
 bash scripts/setup.sh
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
-cmake --build build -j"$(nproc)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" "$@"
+cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -1,4 +1,5 @@
 #include "app/principal.h"
+#include "platform/data/embedded_engine.h"
 #include "platform/ui/application.h"
 
 #include <QFont>
@@ -14,6 +15,9 @@ int main(int argc, char *argv[])
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
                                 QStringLiteral("Helvetica")});
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // Before the first connection: other programs of this machine may open
+    // the same embedded database.
+    platform::PrepareSharedEmbeddedEngine();
     T_frmPrincipal principal;
     if (!principal.FormCreate())
         return 1;

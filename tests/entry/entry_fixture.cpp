@@ -41,6 +41,25 @@ core::CedenteEscolhido CedenteAcme()
     return c;
 }
 
+void GravaCedente(const TestDb &db, const core::CedenteEscolhido &c)
+{
+    db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, "
+                           "LIMITE_OPERACIONAL, CODIGO_NATUREZA, ADVALOREM, ISS, IOF_AD, IOF, DESP_OPE, DESP_SER, "
+                           "VLFLOAT, FATOR, TIPOCALCULO) VALUES (%1, '%2', '%3', 'N', 'N', 0, 1, %4, %5, %6, %7, "
+                           "%8, %9, %10, %11, '%12')")
+                .arg(c.Codigo)
+                .arg(c.Nome, c.Cgc)
+                .arg(c.AdValorem)
+                .arg(c.Iss)
+                .arg(c.IofAdicional)
+                .arg(c.Iof)
+                .arg(c.DespOperacao)
+                .arg(c.DespServico)
+                .arg(c.Float)
+                .arg(c.Fator)
+                .arg(c.TipoCalculo));
+}
+
 Ambiente::Ambiente()
 {
     DefineDiretorioSistema(dir.path());
@@ -71,21 +90,7 @@ Ambiente::Ambiente()
         }
         const core::CedenteEscolhido &c = *resposta;
         db.exec(QStringLiteral("DELETE FROM CEDENTES WHERE CODIGO = %1").arg(c.Codigo));
-        db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, "
-                               "LIMITE_OPERACIONAL, CODIGO_NATUREZA, ADVALOREM, ISS, IOF_AD, IOF, DESP_OPE, "
-                               "DESP_SER, VLFLOAT, FATOR, TIPOCALCULO) VALUES (%1, '%2', '%3', 'N', 'N', 0, 1, "
-                               "%4, %5, %6, %7, %8, %9, %10, %11, '%12')")
-                    .arg(c.Codigo)
-                    .arg(c.Nome, c.Cgc)
-                    .arg(c.AdValorem)
-                    .arg(c.Iss)
-                    .arg(c.IofAdicional)
-                    .arg(c.Iof)
-                    .arg(c.DespOperacao)
-                    .arg(c.DespServico)
-                    .arg(c.Float)
-                    .arg(c.Fator)
-                    .arg(c.TipoCalculo));
+        GravaCedente(db, c);
         busca->Edit1->setText(c.Nome);
         busca->BtB1->click();
         QVERIFY(busca->BtOk->isEnabled());

@@ -22,6 +22,9 @@ class TfPropostaSimples;
 // Assignor 7 as the search returns it: factor 3, float 0, simple interest.
 core::CedenteEscolhido CedenteAcme();
 
+// Stores the assignor in CEDENTES with its rates.
+void GravaCedente(const TestDb &db, const core::CedenteEscolhido &c);
+
 // The debtor stored in the fixture's database.
 inline const QString CpfJose = QStringLiteral("52998224725");
 inline const QString NomeJose = QStringLiteral("JOSE DA SILVA");

@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "platform/data/embedded_engine.h"
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,28 +18,93 @@ QString TestDb::templatePath()
     return QString::fromLocal8Bit(env);
 }
 
-TestDb::TestDb(const QString &connectionName)
+QString TestDb::server()
+{
+    return qEnvironmentVariable("FACTORING_TEST_SERVER");
+}
+
+namespace {
+
+QString serverFolder()
+{
+    const QString dir = qEnvironmentVariable("FACTORING_TEST_SERVER_DIR");
+    if (dir.isEmpty())
+        throw std::runtime_error("FACTORING_TEST_SERVER is set without FACTORING_TEST_SERVER_DIR");
+    return dir + QStringLiteral("/testdb-XXXXXX");
+}
+
+void prepareProcess()
 {
     if (qEnvironmentVariableIsEmpty("ISC_USER"))
         qputenv("ISC_USER", "SYSDBA");
+    // Before the first connection of the process, as the program does.
+    platform::PrepareSharedEmbeddedEngine();
+}
+
+} // namespace
+
+TestDb::TestDb(const QString &connectionName)
+    : m_dir(server().isEmpty() ? QTemporaryDir() : QTemporaryDir(serverFolder()))
+{
+    prepareProcess();
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot make the test database's folder");
     m_path = m_dir.filePath(QStringLiteral("test.fdb"));
     if (!QFile::copy(templatePath(), m_path))
         throw std::runtime_error("cannot copy the template database");
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
-    m_name = connectionName.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : connectionName;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
-    db.setDatabaseName(m_path);
+    auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    if (!server().isEmpty()) {
+        // The server runs as its own user: the folder and the file are its too.
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                | QFile::WriteOther | QFile::ExeOther);
+        permissions |= QFile::ReadOther | QFile::WriteOther;
+        m_databaseName = server() + u':' + m_path;
+    } else {
+        m_databaseName = m_path;
+    }
+    QFile::setPermissions(m_path, permissions);
+    open(connectionName);
+}
+
+TestDb::TestDb(const Existing &existing)
+{
+    prepareProcess();
+    m_databaseName = existing.databaseName;
+    const int colon = m_databaseName.indexOf(u':');
+    m_path = colon > 1 ? m_databaseName.mid(colon + 1) : m_databaseName;
+    open(QString());
+}
+
+QSqlDatabase TestDb::addConnection(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    db.setDatabaseName(m_databaseName);
     db.setUserName(QStringLiteral("SYSDBA"));
+    if (m_databaseName != m_path)
+        db.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
+    return db;
+}
+
+void TestDb::open(const QString &connectionName)
+{
+    m_name = connectionName.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : connectionName;
+    QSqlDatabase db = addConnection(m_name);
     if (!db.open())
         throw std::runtime_error(("cannot open the test database: " + db.lastError().text()).toStdString());
+    if (m_databaseName != m_path) {
+        // Through the server indeed, not by the embedded engine.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from rdb$database"))
+            || !q.next() || q.value(0).isNull())
+            throw std::runtime_error("the test database was not opened through the server");
+    }
 }
 
 QSqlDatabase TestDb::anotherConnection(const QString &name)
 {
     const QString other = name.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : name;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), other);
-    db.setDatabaseName(m_path);
-    db.setUserName(QStringLiteral("SYSDBA"));
+    QSqlDatabase db = addConnection(other);
     if (!db.open())
         throw std::runtime_error(("cannot open a second connection: " + db.lastError().text()).toStdString());
     m_others << other;

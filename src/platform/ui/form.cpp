@@ -154,6 +154,16 @@ Form::~Form()
     // they go; the form no longer listens.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    // By now the window's own class is gone: its destructor has run and its
+    // members with it. What it owns (data sets, sources, links, grid models,
+    // controls) is destroyed only after this, by QWidget, and a data set
+    // still tells its sources, links and models that it closed as it goes;
+    // their signals would run the window's slots and lambdas on an object
+    // that no longer is one. From here on nothing under the window signals
+    // anything (destroyed() excepted: Qt always sends it).
+    const QList<QObject *> owned = findChildren<QObject *>();
+    for (QObject *object : owned)
+        object->blockSignals(true);
 }
 
 void Form::SetCaller(Form *caller, const QString &tag)

@@ -153,6 +153,7 @@ private slots:
     void childClosedWithoutConfirmationLeavesTheResults();
     void childWindowsInTheMdiArea();
     void showModal();
+    void whatTheWindowOwnsIsSilentOnceTheWindowIsGone();
 };
 
 void TestForm::cleanup()
@@ -666,6 +667,48 @@ void TestForm::showModal()
     // Closed by other means: mrCancel.
     platform::SetShownHook([&](QWidget *) { w.Close(); });
     QCOMPARE(w.ShowModal(), int(mrCancel));
+}
+
+namespace {
+
+// Tells, as it is destroyed, that it closed: as a data set does.
+class Emissor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Emissor() override { emit fechou(); }
+signals:
+    void fechou();
+};
+
+class JanelaComDados : public platform::Form {
+public:
+    explicit JanelaComDados(QStringList *log) : m_log(log)
+    {
+        auto *dados = new Emissor(this);
+        connect(dados, &Emissor::fechou, this, [this] { *m_log << nome(); });
+    }
+    ~JanelaComDados() override { *m_log << QStringLiteral("destruida"); }
+    virtual QString nome() const { return QStringLiteral("janela"); }
+
+private:
+    QStringList *m_log;
+};
+
+} // namespace
+
+// A window's lambda never runs after the window's own destructor: what the
+// window owns is destroyed later, by QWidget, and its signals go nowhere.
+void TestForm::whatTheWindowOwnsIsSilentOnceTheWindowIsGone()
+{
+    QStringList log;
+    auto *w = new JanelaComDados(&log);
+    QObject *dados = w->findChild<Emissor *>();
+    bool destruido = false;
+    connect(dados, &QObject::destroyed, [&destruido] { destruido = true; });
+    delete w;
+    QVERIFY(destruido);
+    QCOMPARE(log, QStringList{QStringLiteral("destruida")});
 }
 
 int main(int argc, char *argv[])

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Runs the tests of several desks (CTest label "desks") a second time, with
+# every connection going through a Firebird server on loopback instead of
+# the embedded engine, as desks on several machines work.
+#
+# The server is started here with a configuration of its own (a private
+# engine root, port, lock folder and security database with a password made
+# for this run), listens on 127.0.0.1 only, runs as the "firebird" user, and
+# is stopped on exit: nothing of the machine's own Firebird set-up is read or
+# changed, and a system server already running is left alone.
+#
+# Usage: scripts/ci-server.sh [BUILD_DIR]   (default build/, already built)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$here/build}"
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+if ! installed firebird3.0-server; then
+  SUDO=""
+  if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+  # The package starts the system's service when it is installed; this run
+  # needs only its files, so services are kept from starting meanwhile.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    made_policy=1
+  fi
+  echo "Installing: firebird3.0-server"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends firebird3.0-server || status=$?
+  if [ -n "$made_policy" ]; then $SUDO rm -f "$policy"; fi
+  [ "${status:-0}" = 0 ] || exit "$status"
+fi
+
+engine=""
+for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0; do
+  if [ -e "$d/plugins/libEngine12.so" ]; then engine="$d"; break; fi
+done
+[ -n "$engine" ] || { echo "no Firebird 3 engine found" >&2; exit 1; }
+server_bin=/usr/sbin/firebird
+[ -x "$server_bin" ] || { echo "$server_bin is missing" >&2; exit 1; }
+
+# A free port of loopback.
+port=""
+for p in $(seq 30550 30649); do
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+done
+[ -n "$port" ] || { echo "no free port for the test server" >&2; exit 1; }
+
+work="$(mktemp -d /tmp/factoring-server.XXXXXX)"
+# The process whose command line is the one started below.
+server_process() {
+  local want="$server_bin -e $work/root -el $work/lock " cmd p
+  for p in /proc/[0-9]*; do
+    cmd="$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null || true)"
+    if [ "$cmd" = "$want" ]; then echo "${p#/proc/}"; return; fi
+  done
+}
+server_pid=""
+# Still running (a stopped process left to a parent that does not reap it
+# counts as gone).
+alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
+stop_server() {
+  # Stopped before it was seen to listen: look for it once more.
+  if [ -z "$server_pid" ] && [ -n "${server_bin:-}" ]; then server_pid="$(server_process || true)"; fi
+  if [ -n "$server_pid" ] && alive "$server_pid"; then
+    kill "$server_pid" 2>/dev/null || true
+    for _ in $(seq 100); do alive "$server_pid" || break; sleep 0.1; done
+    if alive "$server_pid"; then kill -KILL "$server_pid" 2>/dev/null || true; fi
+  fi
+  rm -rf "$work"
+}
+trap stop_server EXIT
+
+chmod 755 "$work"
+mkdir -p "$work/root" "$work/lock" "$work/data"
+for f in "$engine"/*; do
+  [ "$(basename "$f")" = firebird.conf ] || ln -s "$f" "$work/root/$(basename "$f")"
+done
+cat > "$work/root/firebird.conf" <<CONF
+ServerMode = Super
+RemoteBindAddress = 127.0.0.1
+RemoteServicePort = $port
+SecurityDatabase = $work/security3.fdb
+CONF
+chown -R firebird:firebird "$work/lock"
+chown firebird:firebird "$work"
+# The tests (this user) make their databases here; the server opens them.
+chmod 1777 "$work/data"
+
+as_server() {
+  setpriv --reuid=firebird --regid=firebird --init-groups \
+    env -u ISC_PASSWORD -u ISC_USER FIREBIRD="$work/root" FIREBIRD_LOCK="$work/lock" "$@"
+}
+
+# The security database of this server alone, with SYSDBA's password of this run.
+password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+sec="$work/security3.fdb"
+echo "create database '$sec';" | as_server timeout 120 isql-fb -q >/dev/null
+as_server timeout 120 isql-fb -q -user SYSDBA -i /usr/share/firebird/3.0/security.sql "$sec" >/dev/null
+echo "create user SYSDBA password '$password';" | as_server timeout 120 isql-fb -q -user SYSDBA "$sec" >/dev/null
+
+# The server may put itself in the background (a new process); either way its
+# process is the one started with this run's own root folder.
+as_server "$server_bin" -e "$work/root" -el "$work/lock" >"$work/server.log" 2>&1 </dev/null &
+# Ready when it listens (bounded: 30 s).
+for _ in $(seq 300); do
+  server_pid="$(server_process)"
+  if [ -n "$server_pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$server_pid" ] || ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  cat "$work/server.log" >&2
+  echo "the test server did not start on 127.0.0.1/$port" >&2
+  exit 1
+fi
+echo "Firebird server on 127.0.0.1/$port (pid $server_pid)"
+
+export QT_QPA_PLATFORM=offscreen
+FACTORING_TEST_SERVER="127.0.0.1/$port" FACTORING_TEST_SERVER_DIR="$work/data" ISC_PASSWORD="$password" \
+  ctest --test-dir "$build" -L desks --output-on-failure -j"$(nproc)"

@@ -1,0 +1,117 @@
+// Two programs on one database, each saving a purchase of the same assignor
+// at the same moment: both purchases are stored, each under its own
+// operation number. The second program is this executable started again
+// (OtherDesk); it drives the purchase entry window as the operator does and
+// saves with F5.
+
+#include "entry_fixture.h"
+
+#include "core/utils.h"
+#include "entry/proposta_simples.h"
+#include "other_desk.h"
+#include "platform/ui/mdi.h"
+#include "registers/bus_ced.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// The second program: opens the entry window on the database, chooses the
+// assignor in the search, lists one title numbered after its role, says
+// "pronta", and on "grava" saves with F5; then tells the operation number
+// and every message box it met.
+int Estacao(const QString &papel, const QString &banco)
+{
+    QTemporaryDir dir;
+    DefineDiretorioSistema(dir.path());
+    GravaParametro(QStringLiteral("D0_Compensacao"), QStringLiteral("S"));
+    TestDb db(TestDb::Existing{banco});
+    DefineConexao(db.connection());
+    platform::ScriptedDialogs caixas;
+
+    QMdiArea mdi;
+    mdi.resize(1200, 900);
+    mdi.show();
+    QApplication::setActiveWindow(&mdi);
+    QTest::qWaitForWindowActive(&mdi);
+    platform::SetMdiArea(&mdi);
+    platform::ScopedShownHook busca([](QWidget *window) {
+        if (auto *b = qobject_cast<TBus_Ced *>(window)) {
+            b->Edit1->setText(CedenteAcme().Nome);
+            b->BtB1->click();
+            b->BtOk->click();
+        }
+    });
+
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    if (w->CodigoCedente != CedenteAcme().Codigo) {
+        OtherDesk::tell(QStringLiteral("sem cedente"));
+        return 1;
+    }
+    ListaTitulo(w, Entrada.addDays(30), papel == QLatin1String("A") ? 1000 : 2000, CpfJose, QStringLiteral("D"),
+                papel);
+    w->CalculaTotais();
+    OtherDesk::tell(QStringLiteral("pronta"));
+    if (OtherDesk::hear() != QLatin1String("grava"))
+        return 1;
+    Tecla(Qt::Key_F5);
+    for (const QString &texto : caixas.texts())
+        OtherDesk::tell(QStringLiteral("caixa ") + QString(texto).replace(u'\n', u' '));
+    OtherDesk::tell(QStringLiteral("aditivo %1").arg(w->NumeroAditivo));
+    platform::SetMdiArea(nullptr);
+    DefineDiretorioSistema(QString());
+    return 0;
+}
+
+} // namespace
+
+class TestDuasEstacoes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mesmoCedenteAoMesmoTempo();
+};
+
+void TestDuasEstacoes::mesmoCedenteAoMesmoTempo()
+{
+    TestDb db;
+    db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, '%1', '%2')").arg(NomeJose, CpfJose));
+    GravaCedente(db, CedenteAcme());
+
+    OtherDesk a(QStringLiteral("A"), db.databaseName());
+    OtherDesk b(QStringLiteral("B"), db.databaseName());
+    // Both wait with the title listed; then both save at once.
+    for (OtherDesk *desk : {&a, &b}) {
+        const QString linha = desk->readLine();
+        QVERIFY2(linha == QLatin1String("pronta"), qPrintable(linha + u'\n' + desk->errors()));
+    }
+    a.writeLine(QStringLiteral("grava"));
+    b.writeLine(QStringLiteral("grava"));
+
+    QMap<QString, int> disseram;
+    for (auto [papel, desk] : {std::pair{QStringLiteral("A"), &a}, std::pair{QStringLiteral("B"), &b}}) {
+        const QString linha = desk->readLine();
+        QVERIFY2(linha.startsWith(QLatin1String("aditivo ")), qPrintable(linha + u'\n' + desk->errors()));
+        disseram[papel] = linha.mid(8).toInt();
+        QVERIFY2(desk->finish() == 0, qPrintable(desk->errors()));
+    }
+
+    const auto linhas = db.rows(QStringLiteral("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL "
+                                               "WHERE CODIGO_CEDENTE = 7 ORDER BY NUM_TITULO"));
+    QCOMPARE(linhas.size(), 2);
+    QCOMPARE(linhas[0][0].toString(), QString("A"));
+    QCOMPARE(linhas[1][0].toString(), QString("B"));
+    QCOMPARE(linhas[0][1].toInt(), disseram["A"]);
+    QCOMPARE(linhas[1][1].toInt(), disseram["B"]);
+    QVERIFY2(disseram["A"] != disseram["B"], "the two purchases were stored under one operation number");
+    QCOMPARE(QSet<int>({disseram["A"], disseram["B"]}), QSet<int>({1, 2}));
+}
+
+DESKS_TEST_MAIN(TestDuasEstacoes, Estacao)
+#include "test_duas_estacoes.moc"
