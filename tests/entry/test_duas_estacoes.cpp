@@ -61,8 +61,11 @@ int Estacao(const QString &papel, const QString &banco)
     if (OtherDesk::hear() != QLatin1String("grava"))
         return 1;
     Tecla(Qt::Key_F5);
+    // The desk that lost the number it drew is told the one it got: the
+    // only box a save may show here; the test checks its text.
     for (const QString &texto : caixas.texts())
         OtherDesk::tell(QStringLiteral("caixa ") + QString(texto).replace(u'\n', u' '));
+    caixas.clear();
     OtherDesk::tell(QStringLiteral("aditivo %1").arg(w->NumeroAditivo));
     platform::SetMdiArea(nullptr);
     DefineDiretorioSistema(QString());
@@ -95,12 +98,26 @@ void TestDuasEstacoes::mesmoCedenteAoMesmoTempo()
     b.writeLine(QStringLiteral("grava"));
 
     QMap<QString, int> disseram;
+    QStringList avisos;
     for (auto [papel, desk] : {std::pair{QStringLiteral("A"), &a}, std::pair{QStringLiteral("B"), &b}}) {
-        const QString linha = desk->readLine();
+        QString linha = desk->readLine();
+        QString aviso;
+        while (linha.startsWith(QLatin1String("caixa "))) {
+            QVERIFY2(aviso.isEmpty(), qPrintable(linha));
+            aviso = linha.mid(6);
+            linha = desk->readLine();
+        }
         QVERIFY2(linha.startsWith(QLatin1String("aditivo ")), qPrintable(linha + u'\n' + desk->errors()));
         disseram[papel] = linha.mid(8).toInt();
+        if (!aviso.isEmpty()) {
+            QVERIFY2(aviso.endsWith(QStringLiteral("Esta operação foi gravada com o número %1.").arg(disseram[papel])),
+                     qPrintable(aviso));
+            avisos << aviso;
+        }
         QVERIFY2(desk->finish() == 0, qPrintable(desk->errors()));
     }
+    // At most the desk that came second was told of the change.
+    QVERIFY(avisos.size() <= 1);
 
     const auto linhas = db.rows(QStringLiteral("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL "
                                                "WHERE CODIGO_CEDENTE = 7 ORDER BY NUM_TITULO"));
