@@ -12,7 +12,59 @@ namespace {
 
 const char *const ConfigText = "# Made by the factoring program. The embedded engine runs as SuperClassic so\n"
                                "# that several programs of this machine can open one database file at once.\n"
+                               "# The character-set module is a copy: the engine refuses one reached through a link.\n"
                                "ServerMode = SuperClassic\n";
+
+// The engine's folder of character sets: a real folder in the root, its
+// module copied (loaded through a link, the engine knows no character set
+// but the built-in ones), its configuration linked.
+const QLatin1String IntlFolder("intl");
+
+bool isModule(const QString &name)
+{
+    return name.endsWith(QLatin1String(".so"));
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+bool entryIsCurrent(const QString &made, const QString &installed, bool copied)
+{
+    const QFileInfo info(made);
+    if (copied)
+        return info.isFile() && !info.isSymLink() && sameBytes(made, installed);
+    return info.isSymLink() && info.symLinkTarget() == QFileInfo(installed).absoluteFilePath();
+}
+
+bool intlIsCurrent(const QString &folder, const QDir &engineIntl)
+{
+    if (!QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink())
+        return false;
+    for (const QString &name : engineIntl.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System)) {
+        if (!entryIsCurrent(folder + u'/' + name, engineIntl.filePath(name), isModule(name)))
+            return false;
+    }
+    return true;
+}
+
+bool fillIntl(const QString &folder, const QDir &engineIntl)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &name : engineIntl.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString installed = QFileInfo(engineIntl.filePath(name)).absoluteFilePath();
+        const bool ok = isModule(name) ? QFile::copy(installed, folder + u'/' + name)
+                                       : QFile::link(installed, folder + u'/' + name);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 // The installed engine's root folder: where its plugins are.
 QString installedEngineRoot()
@@ -39,8 +91,12 @@ bool rootIsCurrent(const QString &folder, const QString &engineRoot)
     for (const QString &name : engine.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
         if (name == QLatin1String("firebird.conf"))
             continue;
-        const QFileInfo link(folder + u'/' + name);
-        if (!link.isSymLink() || link.symLinkTarget() != QFileInfo(engine.filePath(name)).absoluteFilePath())
+        if (name == IntlFolder) {
+            if (!intlIsCurrent(folder + u'/' + name, QDir(engine.filePath(name))))
+                return false;
+            continue;
+        }
+        if (!entryIsCurrent(folder + u'/' + name, engine.filePath(name), false))
             return false;
     }
     return true;
@@ -52,6 +108,11 @@ bool fillRoot(const QString &folder, const QString &engineRoot)
     for (const QString &name : engine.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
         if (name == QLatin1String("firebird.conf"))
             continue;
+        if (name == IntlFolder) {
+            if (!fillIntl(folder + u'/' + name, QDir(engine.filePath(name))))
+                return false;
+            continue;
+        }
         if (!QFile::link(QFileInfo(engine.filePath(name)).absoluteFilePath(), folder + u'/' + name))
             return false;
     }
