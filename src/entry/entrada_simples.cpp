@@ -23,6 +23,7 @@
 #include "platform/ui/mdi.h"
 #include "registers/janela.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -350,7 +351,10 @@ void TfEntradaSimples::criaControles()
     auto acao = [this](const QString &name, const QString &caption, void (TfEntradaSimples::*handler)()) {
         QAction *a = PopupMenu1->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, platform::Guard([this, handler] { (this->*handler)(); }));
+        connect(a, &QAction::triggered, this, platform::Guard([this, handler] {
+                    PostaGrade();
+                    (this->*handler)();
+                }));
         return a;
     };
     MudarDataEntrada = acao(QStringLiteral("MudarDataEntrada"), QStringLiteral("Mudar data de Entrada dos Titulos"),
@@ -376,6 +380,7 @@ void TfEntradaSimples::criaControles()
     connect(cbPorTitulo, &QCheckBox::clicked, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn1, &QPushButton::clicked, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn3, &QPushButton::clicked, this, platform::Guard([this] {
+                PostaGrade();
                 SalvarProposta();
                 AtualizaCores();
             }));
@@ -392,6 +397,7 @@ void TfEntradaSimples::criaControles()
     onKey(QKeyCombination(Qt::Key_F2), [this] { SelecionaCedente(); });
     onKey(QKeyCombination(Qt::Key_F3), [this] { CalculaTotais(); });
     onKey(QKeyCombination(Qt::Key_F5), [this] {
+        PostaGrade();
         SalvarProposta();
         AtualizaCores();
     });
@@ -622,8 +628,25 @@ void TfEntradaSimples::IncluiTitulo()
 // ---------------------------------------------------------------------------
 // Totals
 
+void TfEntradaSimples::PostaGrade()
+{
+    // A grid cell being typed into holds its text in the cell's editor until
+    // it is left; whatever walks the list first takes it into the row, as
+    // leaving the cell would.
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || !DBGrid1->viewport()->isAncestorOf(editor))
+        return;
+    QAbstractItemDelegate *delegate = DBGrid1->itemDelegateForIndex(DBGrid1->currentIndex());
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
 void TfEntradaSimples::CalculaTotais()
 {
+    PostaGrade();
     QList<TituloTotais> titulos;
     {
         PercursoLista percurso(CDS);
@@ -871,6 +894,7 @@ void TfEntradaSimples::BitBtn6Click()
 
 void TfEntradaSimples::imprime(bool cobranca)
 {
+    PostaGrade();
     NomeCedente = edtCedente->GetDisplayText();
     CalculaTotais(); // the deductions are read from the labels
     PropostaMatricial proposta;
