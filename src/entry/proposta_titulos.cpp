@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mdi.h"
+#include "registers/janela.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -611,5 +612,7 @@ void TfPropostaTitulos::FormCloseQuery(bool &canClose)
 
 TfPropostaTitulos *AbrePropostaTitulos()
 {
-    return platform::OpenChildWindow<TfPropostaTitulos>();
+    auto *janela = platform::OpenChildWindow<TfPropostaTitulos>();
+    registers::Centraliza(janela);
+    return janela;
 }
