@@ -38,6 +38,18 @@ inline void LarguraDoTexto(QWidget *edit, const QString &amostra, int botao = 0)
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(amostra) + 14 + botao);
 }
 
+// The title fields both entry windows share, as wide as what they hold.
+inline void LargurasDosCamposDoTitulo(TExCalcEdit *flutuacao, TExCalcEdit *fator, QWidget *entrada,
+                                      QWidget *vencimento, TExCalcEdit *valor)
+{
+    const int botao = valor->ButtonWidth();
+    LarguraDoTexto(flutuacao, QStringLiteral("9999"), botao);
+    LarguraDoTexto(fator, QStringLiteral("99,9999"), botao);
+    LarguraDoTexto(entrada, QStringLiteral("00/00/00000"), botao);
+    LarguraDoTexto(vencimento, QStringLiteral("00/00/00000"), botao);
+    LarguraDoTexto(valor, QStringLiteral("9.999.999,99"), botao);
+}
+
 // Narrows `elastico` (a grid that can scroll sideways) by what the child
 // window runs past the right edge of the main window's work area, so that a
 // font larger than the program's own keeps the whole window in view.

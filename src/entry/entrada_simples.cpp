@@ -269,12 +269,7 @@ void TfEntradaSimples::criaControles()
                                                   {QStringLiteral("CPF/CNPJ (opc)"), edt_cpf_cnpj},
                                                   {QStringLiteral("Nome do Sacado"), edt_NomeSacado}};
     // The fields as wide as what they hold, in the font in use.
-    const int botao = EdtValor->ButtonWidth();
-    LarguraDoTexto(EdtFloat, QStringLiteral("9999"), botao);
-    LarguraDoTexto(EdtFator, QStringLiteral("99,9999"), botao);
-    LarguraDoTexto(DTEntrada, QStringLiteral("00/00/00000"), botao);
-    LarguraDoTexto(DTVencimento, QStringLiteral("00/00/00000"), botao);
-    LarguraDoTexto(EdtValor, QStringLiteral("9.999.999,99"), botao);
+    LargurasDosCamposDoTitulo(EdtFloat, EdtFator, DTEntrada, DTVencimento, EdtValor);
     LarguraDoTexto(edt_cpf_cnpj, QStringLiteral("99.999.999/9999-99"));
     for (int i = 0; i < campos.size(); ++i) {
         lt->addWidget(platform::NewLabel(GroupBox3, campos[i].first), 0, i);

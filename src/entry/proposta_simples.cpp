@@ -263,12 +263,7 @@ void TfPropostaSimples::criaControles()
     Label5 = platform::NewLabel(gbTitulos, QStringLiteral("Fator"), "Label5");
 
     // The fields as wide as what they hold, in the font in use.
-    const int botao = EdtValor->ButtonWidth();
-    LarguraDoTexto(EdtFloat, QStringLiteral("9999"), botao);
-    LarguraDoTexto(EdtFator, QStringLiteral("99,9999"), botao);
-    LarguraDoTexto(DTEntrada, QStringLiteral("00/00/00000"), botao);
-    LarguraDoTexto(DTVencimento, QStringLiteral("00/00/00000"), botao);
-    LarguraDoTexto(EdtValor, QStringLiteral("9.999.999,99"), botao);
+    LargurasDosCamposDoTitulo(EdtFloat, EdtFator, DTEntrada, DTVencimento, EdtValor);
     lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Entrada"), "Label1"), 0, 0);
     lt->addWidget(DTEntrada, 1, 0);
     lt->addWidget(Label5, 0, 1);

@@ -125,6 +125,21 @@ PropostaMatricial Proposta(const QList<TituloMatricial> &titulos, double deducoe
 
 } // namespace
 
+// A title of 1.000,00 due in 44 days, as the collection window lists it.
+void ListaTituloCobranca(platform::DataSet &cds, const QString &tipo, double despCh, double despDp)
+{
+    cds.Append();
+    cds.FieldByName("DT_Entrada")->setValue(Entrada);
+    cds.FieldByName("Dt_Vencimento")->setValue(Entrada.addDays(44));
+    cds.FieldByName("Valor")->setAsFloat(1000);
+    cds.FieldByName("Liquido")->setAsFloat(955);
+    cds.FieldByName("Dias")->setAsInteger(45);
+    cds.FieldByName("Tipo")->setAsString(tipo);
+    cds.FieldByName("DespCh")->setAsFloat(despCh);
+    cds.FieldByName("DespDp")->setAsFloat(despDp);
+    cds.Post();
+}
+
 class TestPropostaMatricial : public QObject {
     Q_OBJECT
 
@@ -380,18 +395,8 @@ void TestPropostaMatricial::janelaImprime()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w),
                     Qt::Key_F2);
     auto &cds = w->CDS;
-    for (const QString &tipo : {QStringLiteral("C"), QStringLiteral("D")}) {
-        cds.Append();
-        cds.FieldByName("DT_Entrada")->setValue(Entrada);
-        cds.FieldByName("Dt_Vencimento")->setValue(Entrada.addDays(44));
-        cds.FieldByName("Valor")->setAsFloat(1000);
-        cds.FieldByName("Liquido")->setAsFloat(955);
-        cds.FieldByName("Dias")->setAsInteger(45);
-        cds.FieldByName("Tipo")->setAsString(tipo);
-        cds.FieldByName("DespCh")->setAsFloat(tipo == QLatin1String("C") ? 3 : 0);
-        cds.FieldByName("DespDp")->setAsFloat(tipo == QLatin1String("D") ? 7 : 0);
-        cds.Post();
-    }
+    ListaTituloCobranca(cds, QStringLiteral("C"), 3, 0);
+    ListaTituloCobranca(cds, QStringLiteral("D"), 0, 7);
 
     // F6: the totals are brought up to date before the print reads them.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
@@ -457,16 +462,7 @@ void TestPropostaMatricial::celulaDigitadaEntraAntesDaAcao()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w),
                     Qt::Key_F2);
     auto &cds = w->CDS;
-    cds.Append();
-    cds.FieldByName("DT_Entrada")->setValue(Entrada);
-    cds.FieldByName("Dt_Vencimento")->setValue(Entrada.addDays(44));
-    cds.FieldByName("Valor")->setAsFloat(1000);
-    cds.FieldByName("Liquido")->setAsFloat(955);
-    cds.FieldByName("Dias")->setAsInteger(45);
-    cds.FieldByName("Tipo")->setAsString(QStringLiteral("C"));
-    cds.FieldByName("DespCh")->setAsFloat(0);
-    cds.FieldByName("DespDp")->setAsFloat(0);
-    cds.Post();
+    ListaTituloCobranca(cds, QStringLiteral("C"), 0, 0);
 
     const QModelIndex celula = w->DS->index(0, w->DS->columnOfField(QStringLiteral("DespCh")));
     w->DBGrid1->setFocus(Qt::MouseFocusReason);
