@@ -21,6 +21,9 @@ int main(int argc, char *argv[])
     T_frmPrincipal principal;
     if (!principal.FormCreate())
         return 1;
+    principal.InstalaSinais();
     principal.showMaximized();
-    return app.exec();
+    const int resultado = app.exec();
+    T_frmPrincipal::FechaBanco();
+    return resultado;
 }

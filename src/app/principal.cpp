@@ -21,17 +21,39 @@
 #include "platform/ui/mdi.h"
 
 #include <QAction>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 T_frmPrincipal *g_instance = nullptr;
+
+// The self-pipe of the signal handler: the handler writes the signal's
+// number, the main loop reads it.
+int g_pipeSinais[2] = {-1, -1};
+
+extern "C" void AoSinal(int sinal)
+{
+    const int salvo = errno;
+    const unsigned char byte = static_cast<unsigned char>(sinal);
+    if (g_pipeSinais[1] >= 0) {
+        [[maybe_unused]] const auto escrito = ::write(g_pipeSinais[1], &byte, 1);
+    }
+    errno = salvo;
+}
 
 // A menu item or tool-bar entry that stands for an action: same handler,
 // same enabled and visible state, its own caption.
@@ -246,10 +268,105 @@ bool T_frmPrincipal::FormCloseQuery()
 
 void T_frmPrincipal::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!m_semPergunta && !FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    // The child windows close as if closed one by one: a register writes
+    // its pending changes, a window may refuse and keep the program open.
+    if (!FechaJanelas()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool T_frmPrincipal::FechaJanelas()
+{
+    for (;;) {
+        // The window in front first: a child that answers its caller closes
+        // before the caller that waits for it.
+        QList<QPointer<QMdiSubWindow>> janelas;
+        const QList<QMdiSubWindow *> lista = m_mdi->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = lista.rbegin(); it != lista.rend(); ++it)
+            if ((*it)->isVisible())
+                janelas << *it;
+        if (janelas.isEmpty())
+            return true;
+        bool fechou = false;
+        for (const QPointer<QMdiSubWindow> &janela : janelas) {
+            if (!janela || !janela->isVisible())
+                continue;
+            if (janela->close())
+                fechou = true;
+        }
+        if (!fechou)
+            return false;
+    }
+}
+
+void T_frmPrincipal::EncerraPorSinal()
+{
+    // A box or a modal window is open: the program ends once it is answered.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (!m_sinalPendente) {
+            m_sinalPendente = true;
+            auto *espera = new QTimer(this);
+            espera->setInterval(200);
+            connect(espera, &QTimer::timeout, this, [this, espera] {
+                if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+                    return;
+                espera->deleteLater();
+                m_sinalPendente = false;
+                EncerraPorSinal();
+            });
+            espera->start();
+        }
+        return;
+    }
+    // Closing the main window ends the message loop; the program then gives
+    // the database back (main).
+    m_semPergunta = true;
+    close();
+    m_semPergunta = false;
+}
+
+void T_frmPrincipal::InstalaSinais()
+{
+    if (g_pipeSinais[0] < 0) {
+        if (::pipe(g_pipeSinais) != 0)
+            return;
+        for (int fd : g_pipeSinais) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    auto *aviso = new QSocketNotifier(g_pipeSinais[0], QSocketNotifier::Read, this);
+    connect(aviso, &QSocketNotifier::activated, this, [this] {
+        unsigned char byte = 0;
+        bool recebeu = false;
+        while (::read(g_pipeSinais[0], &byte, 1) == 1)
+            recebeu = true;
+        if (recebeu)
+            EncerraPorSinal();
+    });
+    // Installed after the database engine, which puts handlers of its own.
+    struct sigaction acao {};
+    acao.sa_handler = AoSinal;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &acao, nullptr);
+    ::sigaction(SIGINT, &acao, nullptr);
+}
+
+void T_frmPrincipal::FechaBanco()
+{
+    QSqlDatabase banco = Conexao();
+    if (!banco.isValid() || !banco.isOpen())
+        return;
+    if (EmTransacao())
+        CancelaTransacao();
+    banco.close();
 }
 
 void T_frmPrincipal::keyPressEvent(QKeyEvent *event)

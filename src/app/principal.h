@@ -28,6 +28,19 @@ public:
     void FormDblClick();
     bool FormCloseQuery();
 
+    // Closes every child window through its own closing (which writes a
+    // register's pending changes and may refuse). True when none is left.
+    bool FechaJanelas();
+    // Ends the program as "Sair" does, without the question (SIGTERM,
+    // SIGINT): the child windows close through their own closing; when one
+    // refuses, the program stays open.
+    void EncerraPorSinal();
+    // SIGTERM and SIGINT end the program through EncerraPorSinal. The
+    // handler only writes to a pipe; the main loop does the rest.
+    void InstalaSinais();
+    // Gives the database back: rolls back what is open and closes Conexao.
+    static void FechaBanco();
+
     QMdiArea *mdiArea() const { return m_mdi; }
 
     // Actions (named as the components of the original window).
@@ -86,5 +99,7 @@ private:
 
     QMdiArea *m_mdi = nullptr;
     bool m_shown = false;
+    bool m_semPergunta = false;
+    bool m_sinalPendente = false;
     QString m_captionTitulos;
 };

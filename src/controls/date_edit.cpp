@@ -5,6 +5,7 @@
 #include "controls/timer_speed_button.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
+#include "platform/ui/mask_edit.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -496,6 +497,7 @@ void TCustomDateEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        platform::PrepareMaskedTyping(this, event, TextStored());
     }
     TCustomComboEdit::keyPressEvent(event);
 }
@@ -509,6 +511,7 @@ TDateEdit::TDateEdit(QWidget *parent) : TCustomDateEdit(parent)
 // left the cursor, typing starts at the day, or the digits would be lost.
 void TCustomDateEdit::focusInEvent(QFocusEvent *event)
 {
+    platform::MaskedEditFocused(this);
     TCustomComboEdit::focusInEvent(event);
     if (!TextStored() && !hasSelectedText())
         setCursorPosition(0);

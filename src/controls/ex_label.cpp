@@ -72,6 +72,7 @@ void TExLabel::init()
     resize(65, 17);
     setAttribute(Qt::WA_Hover);
     connect(qApp, &QApplication::focusChanged, this, &TExLabel::focusChanged);
+    updateShortcut();
     AdjustBounds();
 }
 

@@ -2,8 +2,9 @@
 
 // TExLabel: a label whose text is drawn twice, first as a shadow offset by
 // ShadowSize pixels towards ShadowPos in ShadowColor, then in the font colour
-// on top. The caption is plain text: "&" and markup such as "<b>" show as
-// typed (ShowAccelChar turns "&" into an accelerator marker when wanted).
+// on top. The caption is plain text: markup such as "<b>" shows as typed;
+// "&" marks an accelerator while ShowAccelChar is set (the default), and
+// shows as typed once it is cleared.
 
 #include <QColor>
 #include <QPointer>
@@ -109,7 +110,7 @@ private:
     QColor m_shadowColor; // invalid: the palette's light colour
     int m_shadowSize = 1;
     TShadowPosition m_shadowPos = spLeftTop;
-    bool m_showAccelChar = false;
+    bool m_showAccelChar = true;
     bool m_showFocus = false;
     QPointer<QWidget> m_focusControl;
     QShortcut *m_shortcut = nullptr;

@@ -583,6 +583,7 @@ void TCustomNumEdit::mouseReleaseEvent(QMouseEvent *event)
 
 void TCustomNumEdit::focusInEvent(QFocusEvent *event)
 {
+    m_exitRefused = false;
     if (!m_focused) {
         // Entering: the plain number replaces the formatted display.
         m_focused = true;
@@ -618,6 +619,7 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *event)
 void TCustomNumEdit::exitControl()
 {
     FlagScope exiting(m_exiting);
+    m_exitRefused = false;
     try {
         CheckRangeOnExit();
         ReadValueFromText();
@@ -626,6 +628,7 @@ void TCustomNumEdit::exitControl()
         // change is over; then the error goes to the application's handler,
         // which shows it.
         selectAll();
+        m_exitRefused = true;
         const QString message = error.message();
         QMetaObject::invokeMethod(
             this,

@@ -19,6 +19,7 @@
 // Numbers use the fixed Brazilian settings: "," decimal, "." thousands.
 
 #include "controls/combo_edit.h"
+#include "platform/ui/form.h"
 
 // A typed number made readable: blanks trimmed, thousand separators removed,
 // the other separator read as the decimal one; "" reads "0" and "-" "-0".
@@ -30,7 +31,7 @@ QString FormatFloatStr(const QString &text, bool thousands);
 // to a number; the value converted. A lone separator ("," or "-,") reads 0.
 bool IsValidFloatText(const QString &text, double &value);
 
-class TCustomNumEdit : public TCustomComboEdit {
+class TCustomNumEdit : public TCustomComboEdit, public platform::ExitValidator {
     Q_OBJECT
 public:
     explicit TCustomNumEdit(QWidget *parent = nullptr);
@@ -92,6 +93,11 @@ public:
     // Between entering the control and leaving it.
     bool Focused() const { return m_focused; }
 
+    // Leaving is checked as the focus goes (focus-out); a failed check is
+    // reported by the edit itself and stops the window's exit handlers.
+    void ValidateEdit() override {}
+    bool ExitRefused() const override { return m_exitRefused; }
+
 signals:
     // The focus left to another control of the window with a valid number
     // in the text (the window's exit handler).
@@ -150,4 +156,5 @@ private:
     bool m_formatting = false;
     bool m_focused = false;
     bool m_exiting = false;
+    bool m_exitRefused = false;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/mdi.h"
 #include "registers/janela.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -267,6 +268,9 @@ void TfEntradaSimples::criaControles()
                                                   {QStringLiteral("Valor"), EdtValor},
                                                   {QStringLiteral("CPF/CNPJ (opc)"), edt_cpf_cnpj},
                                                   {QStringLiteral("Nome do Sacado"), edt_NomeSacado}};
+    // The fields as wide as what they hold, in the font in use.
+    LargurasDosCamposDoTitulo(EdtFloat, EdtFator, DTEntrada, DTVencimento, EdtValor);
+    LarguraDoTexto(edt_cpf_cnpj, QStringLiteral("99.999.999/9999-99"));
     for (int i = 0; i < campos.size(); ++i) {
         lt->addWidget(platform::NewLabel(GroupBox3, campos[i].first), 0, i);
         lt->addWidget(campos[i].second, 1, i);
@@ -313,20 +317,31 @@ void TfEntradaSimples::criaControles()
     // which recomputes the row's term and net value with them; the term and
     // net value are never typed. The rest, the bank expenses above all, is
     // typed in the grid.
-    DS->setColumns({{QStringLiteral("DT_Entrada"), QStringLiteral("Entrada"), 75, {}, true},
-                    {QStringLiteral("Dt_Vencimento"), QStringLiteral("Vencimento"), 75, {}, true},
-                    {QStringLiteral("Valor"), QString(), 80, {}, true},
-                    {QStringLiteral("Liquido"), QString(), 80, {}, true},
-                    {QStringLiteral("Fator"), QStringLiteral("Tacob"), 50, {}, true},
-                    {QStringLiteral("Dias"), QString(), 40, {}, true},
-                    {QStringLiteral("Comp"), QString(), 40, {}, true},
-                    {QStringLiteral("CPF_CNPJ"), QStringLiteral("Cpf/Cnpj"), 120},
-                    {QStringLiteral("Nome"), QString(), 270}, // the whole 35 characters
-                    {QStringLiteral("Tipo"), QString(), 35},
-                    {QStringLiteral("Iof"), QStringLiteral("Fator 1"), 55},
-                    {QStringLiteral("Cpmf"), QStringLiteral("Fator 2"), 55},
-                    {QStringLiteral("DespCh"), QStringLiteral("Desp.Ch"), 60},
-                    {QStringLiteral("DespDp"), QStringLiteral("Desp.Dp"), 60}});
+    // Each column as wide as its title or the widest text it shows, in the
+    // grid's own font.
+    const auto largura = [this](const QString &titulo, const QString &amostra) {
+        return LarguraColuna(DBGrid1, titulo, amostra);
+    };
+    const QString data = QStringLiteral("00/00/0000");
+    const QString valor = QStringLiteral("9.999.999,99");
+    const QString taxa = QStringLiteral("99,9999");
+    DS->setColumns({{QStringLiteral("DT_Entrada"), QStringLiteral("Entrada"), largura(QStringLiteral("Entrada"), data), {}, true},
+                    {QStringLiteral("Dt_Vencimento"), QStringLiteral("Vencimento"),
+                     largura(QStringLiteral("Vencimento"), data), {}, true},
+                    {QStringLiteral("Valor"), QString(), largura(QStringLiteral("Valor"), valor), {}, true},
+                    {QStringLiteral("Liquido"), QString(), largura(QStringLiteral("Liquido"), valor), {}, true},
+                    {QStringLiteral("Fator"), QStringLiteral("Tacob"), largura(QStringLiteral("Tacob"), taxa), {}, true},
+                    {QStringLiteral("Dias"), QString(), largura(QStringLiteral("Dias"), QStringLiteral("9999")), {}, true},
+                    {QStringLiteral("Comp"), QString(), largura(QStringLiteral("Comp"), QStringLiteral("999")), {}, true},
+                    {QStringLiteral("CPF_CNPJ"), QStringLiteral("Cpf/Cnpj"),
+                     largura(QStringLiteral("Cpf/Cnpj"), QStringLiteral("99.999.999/9999-99"))},
+                    // Debtors' names run to 35 characters here; most are shorter.
+                    {QStringLiteral("Nome"), QString(), largura(QStringLiteral("Nome"), QStringLiteral("MERCADO CENTRAL DO NORTE LTDA"))},
+                    {QStringLiteral("Tipo"), QString(), largura(QStringLiteral("Tipo"), QStringLiteral("D"))},
+                    {QStringLiteral("Iof"), QStringLiteral("Fator 1"), largura(QStringLiteral("Fator 1"), taxa)},
+                    {QStringLiteral("Cpmf"), QStringLiteral("Fator 2"), largura(QStringLiteral("Fator 2"), taxa)},
+                    {QStringLiteral("DespCh"), QStringLiteral("Desp.Ch"), largura(QStringLiteral("Desp.Ch"), valor)},
+                    {QStringLiteral("DespDp"), QStringLiteral("Desp.Dp"), largura(QStringLiteral("Desp.Dp"), valor)}});
     platform::DataGridBinder::bind(DBGrid1, DS);
     principal->addWidget(DBGrid1);
 
@@ -350,7 +365,10 @@ void TfEntradaSimples::criaControles()
     auto acao = [this](const QString &name, const QString &caption, void (TfEntradaSimples::*handler)()) {
         QAction *a = PopupMenu1->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, platform::Guard([this, handler] { (this->*handler)(); }));
+        connect(a, &QAction::triggered, this, platform::Guard([this, handler] {
+                    PostaGrade();
+                    (this->*handler)();
+                }));
         return a;
     };
     MudarDataEntrada = acao(QStringLiteral("MudarDataEntrada"), QStringLiteral("Mudar data de Entrada dos Titulos"),
@@ -376,6 +394,7 @@ void TfEntradaSimples::criaControles()
     connect(cbPorTitulo, &QCheckBox::clicked, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn1, &QPushButton::clicked, this, platform::Guard([this] { CalculaTotais(); }));
     connect(BitBtn3, &QPushButton::clicked, this, platform::Guard([this] {
+                PostaGrade();
                 SalvarProposta();
                 AtualizaCores();
             }));
@@ -392,6 +411,7 @@ void TfEntradaSimples::criaControles()
     onKey(QKeyCombination(Qt::Key_F2), [this] { SelecionaCedente(); });
     onKey(QKeyCombination(Qt::Key_F3), [this] { CalculaTotais(); });
     onKey(QKeyCombination(Qt::Key_F5), [this] {
+        PostaGrade();
         SalvarProposta();
         AtualizaCores();
     });
@@ -622,8 +642,25 @@ void TfEntradaSimples::IncluiTitulo()
 // ---------------------------------------------------------------------------
 // Totals
 
+void TfEntradaSimples::PostaGrade()
+{
+    // A grid cell being typed into holds its text in the cell's editor until
+    // it is left; whatever walks the list first takes it into the row, as
+    // leaving the cell would.
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || !DBGrid1->viewport()->isAncestorOf(editor))
+        return;
+    QAbstractItemDelegate *delegate = DBGrid1->itemDelegateForIndex(DBGrid1->currentIndex());
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
 void TfEntradaSimples::CalculaTotais()
 {
+    PostaGrade();
     QList<TituloTotais> titulos;
     {
         PercursoLista percurso(CDS);
@@ -880,6 +917,7 @@ void TfEntradaSimples::BitBtn6Click()
 
 void TfEntradaSimples::imprime(bool cobranca)
 {
+    PostaGrade();
     NomeCedente = edtCedente->GetDisplayText();
     CalculaTotais(); // the deductions are read from the labels
     PropostaMatricial proposta;
@@ -935,6 +973,7 @@ void TfEntradaSimples::FormCloseQuery(bool &canClose)
 TfEntradaSimples *AbreEntradaSimples()
 {
     auto *janela = platform::OpenChildWindow<TfEntradaSimples>();
+    CabeNaArea(janela, janela->DBGrid1);
     registers::Centraliza(janela);
     return janela;
 }

@@ -158,6 +158,8 @@ public:
     void IncluiTitulo();
 
     void CalculaTotais();
+    // Takes the text of the grid cell being typed into into its row.
+    void PostaGrade();
     // Empties the totals; with esquecerCedente also the assignor and rates.
     void LimpaTela(bool esquecerCedente);
 

@@ -262,6 +262,8 @@ void TfPropostaSimples::criaControles()
     BitBtn9 = platform::NewButton(gbTitulos, QStringLiteral("´Salvar na Lista"), "BitBtn9");
     Label5 = platform::NewLabel(gbTitulos, QStringLiteral("Fator"), "Label5");
 
+    // The fields as wide as what they hold, in the font in use.
+    LargurasDosCamposDoTitulo(EdtFloat, EdtFator, DTEntrada, DTVencimento, EdtValor);
     lt->addWidget(platform::NewLabel(gbTitulos, QStringLiteral("Entrada"), "Label1"), 0, 0);
     lt->addWidget(DTEntrada, 1, 0);
     lt->addWidget(Label5, 0, 1);
@@ -356,9 +358,8 @@ void TfPropostaSimples::criaControles()
     // grid's own font, and the grid as wide as all of them: no column is cut
     // and the list needs no sideways scrolling.
     const QFontMetrics texto = DBGrid1->fontMetrics();
-    const QFontMetrics titulo = DBGrid1->horizontalHeader()->fontMetrics();
-    const auto largura = [&](const QString &cabecalho, const QString &amostra) {
-        return qMax(titulo.horizontalAdvance(cabecalho), texto.horizontalAdvance(amostra)) + 10;
+    const auto largura = [this](const QString &cabecalho, const QString &amostra) {
+        return LarguraColuna(DBGrid1, cabecalho, amostra);
     };
     const QString data = QStringLiteral("00/00/0000");
     const QString valor = QStringLiteral("9.999.999,99");
@@ -387,6 +388,9 @@ void TfPropostaSimples::criaControles()
     // Room for the row indicator (up to three digits), the frame and the
     // vertical scroll bar once the list is longer than the grid.
     const int indicador = texto.horizontalAdvance(QStringLiteral("999")) + 12;
+    // A font larger than the program's own may make this wider than the work
+    // area: the window then narrows the list, which scrolls sideways
+    // (CabeNaArea, when the window opens).
     DBGrid1->setMinimumWidth(larguraColunas + indicador + 2 * DBGrid1->frameWidth()
                              + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     DBGrid1->setWordWrap(false);
@@ -1094,6 +1098,7 @@ void TfPropostaSimples::FormCloseQuery(bool &canClose)
 TfPropostaSimples *AbrePropostaSimples()
 {
     auto *janela = platform::OpenChildWindow<TfPropostaSimples>();
+    CabeNaArea(janela, janela->DBGrid1);
     registers::Centraliza(janela);
     return janela;
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mdi.h"
+#include "registers/janela.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -612,5 +613,7 @@ void TfPropostaTitulos::FormCloseQuery(bool &canClose)
 
 TfPropostaTitulos *AbrePropostaTitulos()
 {
-    return platform::OpenChildWindow<TfPropostaTitulos>();
+    auto *janela = platform::OpenChildWindow<TfPropostaTitulos>();
+    registers::Centraliza(janela);
+    return janela;
 }

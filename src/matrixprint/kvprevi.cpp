@@ -1,5 +1,7 @@
 #include "matrixprint/kvprevi.h"
 
+#include <QApplication>
+
 #include "controls/ex_speed_button.h"
 #include "platform/text/format.h"
 #include "platform/ui/dialogs.h"
@@ -387,9 +389,20 @@ bool TDFMPrevi::FormKeyDown(QKeyEvent *event)
         default: break;
         }
     }
-    // The zoom box keeps its own typing and its arrows.
-    if (ZoomVisor->hasFocus() && event->key() != Qt::Key_Escape)
-        return false;
+    // The page keys turn and scroll the page wherever the focus is (also
+    // in the zoom box, where the preview opens); the zoom box takes only
+    // digits, Enter and the keys that correct what was typed.
+    if (ZoomVisor->isAncestorOf(QApplication::focusWidget()) || ZoomVisor->hasFocus()) {
+        const QString typed = event->text();
+        const bool edita = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete
+                           || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                           || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab || ctrl;
+        const bool digito = typed.size() == 1 && typed.at(0).isDigit();
+        const bool zoomTeclado = (event->modifiers() & Qt::KeypadModifier)
+                                 && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus);
+        if (!edita && !digito && !zoomTeclado && !typed.isEmpty() && typed.at(0).isPrint())
+            return true; // dropped
+    }
     switch (event->key()) {
     case Qt::Key_Left: rola(-passo, 0); return true;
     case Qt::Key_Right: rola(passo, 0); return true;

@@ -24,6 +24,8 @@ T_frmMovimentoTitulo::T_frmMovimentoTitulo(QWidget *parent) : platform::Form(par
 {
     // Closes only through its own buttons.
     setSystemButtons(false);
+    // Enter moves on as Tab does: date, factor, then "&OK" (pressed by Enter).
+    setEnterKey(platform::EnterKey::NextControl);
 
     auto *layout = new QVBoxLayout(this);
     auto *dados = new QGridLayout;

@@ -1,6 +1,7 @@
 #include "registers/bus_ced.h"
 
 #include "core/chamador.h"
+#include "core/utils.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
@@ -54,8 +55,9 @@ QString TBus_Ced::SqlPrimeiroCriterio(const QString &texto) const
 
 void TBus_Ced::BtB3Click()
 {
+    // The stored documents hold digits only: the dots typed are left out.
     Pesquisa(kSelectCedentes + QStringLiteral(" FROM CEDENTES ") + QStringLiteral(" WHERE ")
-             + QStringLiteral("   CGC = ") + QuotedStr(MaskEdit2->Text()) + QStringLiteral(" ORDER BY NOME"));
+             + QStringLiteral("   CGC = ") + QuotedStr(SoNumeros(MaskEdit2->Text())) + QStringLiteral(" ORDER BY NOME"));
 }
 
 void TBus_Ced::MaskEdit2Enter()

@@ -61,10 +61,21 @@ void TDBEdit::mostra()
     // typed from the left.
     const bool editando = hasFocus() && m_link->CanModify();
     setAlignment(editando ? Qt::AlignLeft | Qt::AlignVCenter : field->Alignment() | Qt::AlignVCenter);
+    // Showing the same text again (on entering, when the record goes into
+    // edit) keeps the cursor and the selection where entering put them.
+    const QString antes = EditText();
+    const int cursor = cursorPosition();
+    const bool tudo = hasSelectedText() && selectionStart() == 0 && selectionLength() >= displayText().size();
     if (editando)
         SetText(field->Text());
     else
         SetText(field->DisplayText());
+    if (hasFocus() && EditText() == antes) {
+        if (tudo)
+            selectAll();
+        else
+            setCursorPosition(cursor);
+    }
     setModified(false);
     m_mostrando = false;
 }

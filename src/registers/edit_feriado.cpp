@@ -1,6 +1,7 @@
 #include "registers/edit_feriado.h"
 
 #include "platform/data/sqlclientdataset.h"
+#include "platform/text/error.h"
 #include "registers/bus_fer.h"
 #include "registers/db_controls.h"
 
@@ -22,6 +23,16 @@ T_frmEditFeriado::T_frmEditFeriado(QWidget *parent)
 QWidget *T_frmEditFeriado::CampoFoco() const
 {
     return DBEdit2;
+}
+
+void T_frmEditFeriado::AntesDeGravar()
+{
+    if (ClientDataSet1->FieldByName(QStringLiteral("DATA"))->IsNull()) {
+        if (DBEdit3->isEnabled() && DBEdit3->isVisible())
+            DBEdit3->setFocus(Qt::OtherFocusReason);
+        throw platform::Error(QStringLiteral("Informe a data do feriado."));
+    }
+    TEditCadastro::AntesDeGravar();
 }
 
 void T_frmEditFeriado::AbreBusca()

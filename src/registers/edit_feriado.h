@@ -15,6 +15,8 @@ public:
 protected:
     void AbreBusca() override;
     QWidget *CampoFoco() const override;
+    // A holiday without a date is refused, however it would be stored.
+    void AntesDeGravar() override;
 };
 
 namespace registers {

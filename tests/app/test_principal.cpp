@@ -20,6 +20,34 @@
 
 using platform::ScriptedDialogs;
 
+#include "registers/edit_pracas.h"
+
+#include <QToolButton>
+#include <csignal>
+
+namespace {
+// A window that will not close (as a register whose changes the database
+// refuses).
+class JanelaQueRecusa : public platform::Form {
+public:
+    void FormCloseQuery(bool &canClose) override { canClose = false; }
+};
+
+// A clearing place typed and posted (moved away from), not yet written.
+T_frmEditPracas *PracaPendente(T_frmPrincipal &principal)
+{
+    principal.Pracas1->trigger();
+    auto *w = qobject_cast<T_frmEditPracas *>(principal.mdiArea()->activeSubWindow()->widget());
+    if (!w)
+        return nullptr;
+    w->_sbtnIncluir->click();
+    QTest::keyClicks(QApplication::focusWidget(), "CENTRO");
+    w->_sbtnAnterior->click();
+    w->_sbtnProximo->click();
+    return w;
+}
+} // namespace
+
 class TestPrincipal : public QObject {
     Q_OBJECT
 
@@ -186,6 +214,62 @@ private slots:
         dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrYes);
         QVERIFY(principal.close());
         QCOMPARE(dialogs.last().buttons, TMsgDlgButtons(mbYes | mbNo));
+        VERIFY_DIALOGS(dialogs);
+    }
+
+    // "Sair" closes the child windows through their own closing: a register
+    // writes what is pending; a window that refuses keeps the program open.
+    void exitClosesChildWindowsThroughTheirClosing()
+    {
+        TestDb db;
+        DefineConexao(db.connection());
+        ScriptedDialogs dialogs;
+        T_frmPrincipal principal;
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        QVERIFY(PracaPendente(principal));
+        QCOMPARE(db.value("select count(*) from PRACAS").toInt(), 0);
+        QPointer<platform::Form> recusa = platform::OpenChildWindow<JanelaQueRecusa>();
+        dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrYes);
+        QVERIFY(!principal.close());
+        QVERIFY(principal.isVisible());
+        QVERIFY(recusa && recusa->isVisible());
+        QCOMPARE(db.rows("select CODIGO, DESCRICAO from PRACAS"), (QList<QVariantList>{{1, "CENTRO"}}));
+        delete recusa->frame();
+        dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrYes);
+        QVERIFY(principal.close());
+        VERIFY_DIALOGS(dialogs);
+    }
+
+    // SIGTERM and SIGINT end the program as "Sair" does, without the
+    // question: pending register changes are written.
+    void signalsEndTheProgramAsExitDoes_data()
+    {
+        QTest::addColumn<int>("sinal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalsEndTheProgramAsExitDoes()
+    {
+        QFETCH(int, sinal);
+        TestDb db;
+        DefineConexao(db.connection());
+        ScriptedDialogs dialogs;
+        T_frmPrincipal principal;
+        principal.InstalaSinais();
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        QVERIFY(PracaPendente(principal));
+        QPointer<platform::Form> recusa = platform::OpenChildWindow<JanelaQueRecusa>();
+        std::raise(sinal);
+        QCoreApplication::processEvents();
+        QVERIFY(principal.isVisible()); // a window refused
+        QCOMPARE(db.rows("select CODIGO, DESCRICAO from PRACAS"), (QList<QVariantList>{{1, "CENTRO"}}));
+        delete recusa->frame();
+        std::raise(sinal);
+        QCoreApplication::processEvents();
+        QVERIFY(!principal.isVisible());
+        QVERIFY(principal.mdiArea()->subWindowList().isEmpty() || !principal.mdiArea()->subWindowList().first()->isVisible());
         VERIFY_DIALOGS(dialogs);
     }
 };

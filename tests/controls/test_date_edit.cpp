@@ -103,6 +103,35 @@ private slots:
         QCOMPARE(w.edit->TextStored(), shown != blank);
     }
 
+    // Digits typed the instant the focus comes, before the edit has been
+    // told (the window not yet active again after a box closed) or after
+    // its text was put in anew with the cursor at the end, go into the date:
+    // an empty edit takes them from the day on, a filled one is typed over.
+    void digitsTypedAsTheFocusComes_data()
+    {
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("empty, focus not yet told") << QDate() << false;
+        QTest::newRow("empty, cursor left at the end") << QDate() << true;
+        QTest::newRow("filled, focus not yet told") << QDate(2026, 12, 25) << false;
+    }
+    void digitsTypedAsTheFocusComes()
+    {
+        QFETCH(QDate, before);
+        QFETCH(bool, focused);
+        Window w;
+        QVERIFY(w.ready());
+        if (!focused)
+            w.other->setFocus(Qt::TabFocusReason);
+        w.edit->SetDate(before);
+        w.edit->deselect();
+        w.edit->setCursorPosition(w.edit->displayText().size());
+        QCOMPARE(w.edit->hasFocus(), focused);
+        QTest::keyClicks(w.edit, "10022027");
+        QCOMPARE(w.edit->Text(), QStringLiteral("10/02/2027"));
+        QCOMPARE(w.edit->Date(), QDate(2027, 2, 10));
+    }
+
     void modifiedOnlyWhenTheDateChanges()
     {
         Window w;

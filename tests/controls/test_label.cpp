@@ -103,9 +103,10 @@ void TestLabel::captionShownLiterally()
 {
     QFETCH(QString, caption);
     TExLabel label;
+    label.SetShowAccelChar(false);
     label.setFont(crispFont());
     label.SetCaption(caption);
-    // The label is exactly as wide as the literal text (plus the 1-pixel
+    // Without accelerators the label is exactly as wide as the literal text (plus the 1-pixel
     // shadow and a pixel on each side): no character is hidden or turned
     // into formatting.
     const QFontMetrics fm(label.font());
@@ -242,7 +243,13 @@ void TestLabel::defaults()
     QCOMPARE(label.ShadowColor(), label.palette().color(QPalette::Light));
     QCOMPARE(label.Alignment(), Qt::Alignment(Qt::AlignLeft));
     QVERIFY(!label.Transparent());
-    QVERIFY(!label.ShowAccelChar());
+    QVERIFY(label.ShowAccelChar());
+    // A caption given at construction marks its accelerator at once.
+    TExLabel rotulo("&Valor");
+    rotulo.setFont(crispFont());
+    TExLabel literal("Valor");
+    literal.setFont(crispFont());
+    QCOMPARE(rotulo.width(), literal.width());
 }
 
 QTEST_MAIN(TestLabel)

@@ -1,6 +1,8 @@
 #include "controls/calc_edit.h"
 #include "controls/currency_edit.h"
 #include "platform/text/error.h"
+#include "platform/ui/form.h"
+#include "platform/ui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,6 +65,8 @@ private slots:
     void textToValText();
     void formatFloatStr_data();
     void formatFloatStr();
+    void failedExitCheckStopsTheWindowsExitHandler_data();
+    void failedExitCheckStopsTheWindowsExitHandler();
 
     void newEditIsEmptyZero();
     void typedNumberShownFormattedAfterLeaving();
@@ -312,6 +316,52 @@ void TestNumEdit::range()
     edit.SetMaxValue(maxValue);
     edit.SetValue(value);
     QCOMPARE(edit.Value(), expected);
+}
+
+// A window's own exit handler runs only when the edit's check passed: a
+// range error or a number too large keeps the focus in the edit, the
+// message is shown once and the handler does not see the clamped value.
+void TestNumEdit::failedExitCheckStopsTheWindowsExitHandler_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("range") << "150" << "Value must be between 0,00 and 100,00";
+    QTest::newRow("overflow") << QString(320, QLatin1Char('9')) << QString();
+}
+
+void TestNumEdit::failedExitCheckStopsTheWindowsExitHandler()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    platform::Form window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new TExCalcEdit(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    edit->SetMaxValue(100);
+    edit->SetCheckOnExit(true);
+    QList<double> seen;
+    window.onExit(edit, [&] { seen << edit->Value(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, typed);
+    platform::ScriptedDialogs dialogs;
+    other->setFocus(Qt::TabFocusReason);
+    const QString raised = raisedOnExit(edit);
+    QVERIFY(!raised.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(raised, message);
+    QVERIFY(edit->hasFocus());
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(dialogs.texts(), QStringList());
+
+    QTest::keyClicks(edit, "99");
+    other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(raisedOnExit(edit), QString());
+    QCOMPARE(seen, QList<double>{99.0});
 }
 
 void TestNumEdit::checkOnExitKeepsFocus()

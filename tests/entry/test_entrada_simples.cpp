@@ -10,6 +10,8 @@
 #include "controls/ex_label.h"
 #include "core/utils.h"
 #include "entry/entrada_simples.h"
+#include "entry/proposta_simples.h"
+#include "entry/proposta_titulos.h"
 #include "platform/data/gridmodel.h"
 #include "platform/ui/mask_edit.h"
 
@@ -19,7 +21,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -135,6 +140,8 @@ private slots:
     void mesmoMomentoNumerosSeguidos();
     void fechar_data();
     void fechar();
+    void janelasCabemNaAreaComAFonteEmUso_data();
+    void janelasCabemNaAreaComAFonteEmUso();
 };
 
 void TestEntradaSimples::tituloDigitadoComoOOperadorFaz()
@@ -736,6 +743,67 @@ void TestEntradaSimples::fechar()
         QCOMPARE(amb.dialogs.last().buttons, mbOK | mbCancel);
     QCOMPARE(fechada.count(), 1);
     QCOMPARE(amb.db.value(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO_GERAL")).toInt(), gravados);
+}
+
+// The entry windows are laid out from the font in use (the desktop's, not
+// the program's own): each fits a work area 1280 pixels wide with its
+// totals and its "Fechar" in view, opens centred, and its grid's date
+// columns show whole dates.
+void TestEntradaSimples::janelasCabemNaAreaComAFonteEmUso_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<int>("pontos"); // 0: the font the tests start with
+    for (const char *janela : {"TfEntradaSimples", "TfPropostaSimples", "TfPropostaTitulos"}) {
+        QTest::newRow(QByteArray(janela).append(" padrao").constData()) << QString(janela) << 0;
+        QTest::newRow(QByteArray(janela).append(" 10").constData()) << QString(janela) << 10;
+    }
+}
+
+void TestEntradaSimples::janelasCabemNaAreaComAFonteEmUso()
+{
+    QFETCH(QString, janela);
+    QFETCH(int, pontos);
+    const QFont original = QApplication::font();
+    struct Restaura {
+        QFont f;
+        ~Restaura() { QApplication::setFont(f); }
+    } restaura{original};
+    if (pontos > 0) {
+        QFont f = original;
+        f.setPointSize(pontos);
+        QApplication::setFont(f);
+    }
+    Ambiente amb;
+    amb.mdi->resize(1280, 900);
+    CadastraCedentes(amb);
+    platform::Form *w = nullptr;
+    if (janela == "TfEntradaSimples")
+        w = AbreEntradaSimples();
+    else if (janela == "TfPropostaSimples")
+        w = AbrePropostaSimples();
+    else
+        w = AbrePropostaTitulos();
+    QMdiSubWindow *sub = w->subWindow();
+    QVERIFY(sub);
+    const QRect area = amb.mdi->viewport()->rect();
+    QVERIFY(area.contains(sub->geometry()));
+    QVERIFY(qAbs(sub->geometry().center().x() - area.center().x()) <= 1); // centred
+    // Every button and total label lies inside the window as shown.
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (!c->isVisibleTo(w) || !(qobject_cast<QPushButton *>(c) || qobject_cast<TExLabel *>(c)))
+            continue;
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        QVERIFY2(w->rect().contains(r), qPrintable(c->objectName()));
+    }
+    auto *grade = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    QVERIFY(grade);
+    const int data = grade->fontMetrics().horizontalAdvance(QStringLiteral("04/03/2013"));
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString();
+        if (titulo == "Entrada" || titulo == "Vencimento")
+            QVERIFY2(grade->columnWidth(c) > data + 4, qPrintable(titulo));
+    }
+    w->Close();
 }
 
 QTEST_MAIN(TestEntradaSimples)

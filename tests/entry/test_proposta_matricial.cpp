@@ -10,8 +10,10 @@
 #include "core/utils.h"
 #include "platform/text/error.h"
 #include "entry/entrada_simples.h"
+#include "platform/data/gridmodel.h"
 #include "entry/proposta_matricial.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QRegularExpression>
 #include <algorithm>
@@ -137,6 +139,21 @@ PropostaMatricial Proposta(const QList<TituloMatricial> &titulos, double deducoe
 
 } // namespace
 
+// A title of 1.000,00 due in 44 days, as the collection window lists it.
+void ListaTituloCobranca(platform::DataSet &cds, const QString &tipo, double despCh, double despDp)
+{
+    cds.Append();
+    cds.FieldByName("DT_Entrada")->setValue(Entrada);
+    cds.FieldByName("Dt_Vencimento")->setValue(Entrada.addDays(44));
+    cds.FieldByName("Valor")->setAsFloat(1000);
+    cds.FieldByName("Liquido")->setAsFloat(955);
+    cds.FieldByName("Dias")->setAsInteger(45);
+    cds.FieldByName("Tipo")->setAsString(tipo);
+    cds.FieldByName("DespCh")->setAsFloat(despCh);
+    cds.FieldByName("DespDp")->setAsFloat(despDp);
+    cds.Post();
+}
+
 class TestPropostaMatricial : public QObject {
     Q_OBJECT
 
@@ -155,6 +172,8 @@ private slots:
     void listaVazia();
     void prazoMedioAssinaturasENome();
     void janelaImprime();
+    void celulaDigitadaEntraAntesDaAcao_data();
+    void celulaDigitadaEntraAntesDaAcao();
 };
 
 void TestPropostaMatricial::propostaDeUmTitulo()
@@ -525,18 +544,8 @@ void TestPropostaMatricial::janelaImprime()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w),
                     Qt::Key_F2);
     auto &cds = w->CDS;
-    for (const QString &tipo : {QStringLiteral("C"), QStringLiteral("D")}) {
-        cds.Append();
-        cds.FieldByName("DT_Entrada")->setValue(Entrada);
-        cds.FieldByName("Dt_Vencimento")->setValue(Entrada.addDays(44));
-        cds.FieldByName("Valor")->setAsFloat(1000);
-        cds.FieldByName("Liquido")->setAsFloat(955);
-        cds.FieldByName("Dias")->setAsInteger(45);
-        cds.FieldByName("Tipo")->setAsString(tipo);
-        cds.FieldByName("DespCh")->setAsFloat(tipo == QLatin1String("C") ? 3 : 0);
-        cds.FieldByName("DespDp")->setAsFloat(tipo == QLatin1String("D") ? 7 : 0);
-        cds.Post();
-    }
+    ListaTituloCobranca(cds, QStringLiteral("C"), 3, 0);
+    ListaTituloCobranca(cds, QStringLiteral("D"), 0, 7);
 
     // F6: the totals are brought up to date before the print reads them.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
@@ -576,4 +585,50 @@ void TestPropostaMatricial::janelaImprime()
 }
 
 QTEST_MAIN(TestPropostaMatricial)
+// A value typed into a grid cell and not yet left goes into its row before
+// F3, F6 or F8 walk the list.
+void TestPropostaMatricial::celulaDigitadaEntraAntesDaAcao_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("imprime");
+    QTest::newRow("F3") << int(Qt::Key_F3) << false;
+    QTest::newRow("F6") << int(Qt::Key_F6) << true;
+    QTest::newRow("F8") << int(Qt::Key_F8) << true;
+}
+
+void TestPropostaMatricial::celulaDigitadaEntraAntesDaAcao()
+{
+    QFETCH(int, tecla);
+    QFETCH(bool, imprime);
+    Ambiente amb;
+    amb.db.exec(QStringLiteral(
+        "INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+        "CODIGO_NATUREZA, ADVALOREM, DESP_OPE, VLFLOAT) VALUES (7, 'ACME FOMENTO LTDA', '1', 'N', 'N', 1, 1, 1, 10, 1)"));
+    QStringList impressos;
+    DefineImpressoraMatricial([&](QObject *) { return std::make_unique<GravadoraDaJanela>(&impressos); });
+    TfEntradaSimples *w = AbreEntradaSimples();
+    w->EscolheCedente(7);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(w),
+                    Qt::Key_F2);
+    auto &cds = w->CDS;
+    ListaTituloCobranca(cds, QStringLiteral("C"), 0, 0);
+
+    const QModelIndex celula = w->DS->index(0, w->DS->columnOfField(QStringLiteral("DespCh")));
+    w->DBGrid1->setFocus(Qt::MouseFocusReason);
+    w->DBGrid1->setCurrentIndex(celula);
+    w->DBGrid1->edit(celula);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && w->DBGrid1->viewport()->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("8,25"));
+    QTest::keyClick(editor, Qt::Key(tecla));
+    QCOMPARE(cds.FieldByName("DespCh")->AsFloat(), 8.25);
+    QCOMPARE(w->DS->data(celula).toString(), QStringLiteral("8,25"));
+    if (imprime) {
+        QCOMPARE(w->SomaDespCh, 8.25);
+        if (tecla == Qt::Key_F8) // the statement lists the expenses
+            QVERIFY(!impressos.filter(QStringLiteral("8,25")).isEmpty());
+    }
+}
+
 #include "test_proposta_matricial.moc"

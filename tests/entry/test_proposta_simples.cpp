@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMdiArea>
 #include <QTableView>
 #include <QtTest>
 
@@ -713,11 +714,13 @@ void TestPropostaSimples::modoCobrancaRenomeia()
     QVERIFY(w->BitBtn4->isHidden());
 }
 
-// Every column is in view without scrolling, and the widest texts of the
-// short columns (dates, money, documents, codes) show whole.
+// In a work area wide enough for the list, every column is in view without
+// scrolling, and the widest texts of the short columns (dates, money,
+// documents, codes) show whole.
 void TestPropostaSimples::listaMostraTodasAsColunasInteiras()
 {
     Ambiente amb;
+    amb.mdi->resize(1600, 900);
     TfPropostaSimples *w = AbreJanela();
     EscolheCedente(w);
     ListaTitulo(w, Entrada.addDays(60), 9999999.99, "99.999.999/9999-99", "D", "9999999999", 3.5, 999, 999);

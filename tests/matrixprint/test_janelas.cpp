@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,7 @@ private slots:
     void cleanup();
 
     void previewNavegaEFecha();
+    void teclasDaPreviaComFocoNoZoom();
     void zoomInicial_data();
     void zoomInicial();
     void botoesPelasOpcoes();
@@ -138,6 +140,42 @@ void TestJanelas::previewNavegaEFecha()
     QVERIFY(!TKolvane::PreviewAtivo());
     QVERIFY(TKolvane::Buffer().isEmpty());
     QVERIFY(LeArquivo(m_dir->filePath("saida.prn")).contains("segunda"));
+}
+
+// The preview opens with the focus in the zoom box: the page and scrolling
+// keys still turn and scroll the page; the box takes only digits and Enter.
+void TestJanelas::teclasDaPreviaComFocoNoZoom()
+{
+    TKolvane kv;
+    comPreview(kv, [](TDFMPrevi *p) {
+        QApplication::setActiveWindow(p->window());
+        QVERIFY(QTest::qWaitForWindowActive(p->window()));
+        p->ZoomVisor->setFocus(Qt::OtherFocusReason);
+        p->DefineZoom(300);
+        QWidget *zoom = QApplication::focusWidget();
+        QVERIFY(zoom && (zoom == p->ZoomVisor || p->ZoomVisor->isAncestorOf(zoom)));
+        QTest::keyClick(zoom, Qt::Key_PageDown);
+        QCOMPARE(p->Pagina(), 2);
+        QTest::keyClick(zoom, Qt::Key_Home);
+        QCOMPARE(p->Pagina(), 1);
+        QTest::keyClick(zoom, Qt::Key_End);
+        QCOMPARE(p->Pagina(), 2);
+        QTest::keyClick(zoom, Qt::Key_PageUp);
+        QCOMPARE(p->Pagina(), 1);
+        QTest::keyClick(zoom, Qt::Key_Down);
+        QTest::keyClick(zoom, Qt::Key_Right);
+        QCOMPARE(p->Scroller->verticalScrollBar()->value(), 20);
+        QCOMPARE(p->Scroller->horizontalScrollBar()->value(), 20);
+        QTest::keyClick(zoom, Qt::Key_Up);
+        QCOMPARE(p->Scroller->verticalScrollBar()->value(), 0);
+        QCOMPARE(p->Zoom(), 300);
+        // Digits and Enter set the zoom; anything else is not taken.
+        QTest::keyClick(zoom, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(zoom, "1x5-0");
+        QTest::keyClick(zoom, Qt::Key_Return);
+        QCOMPARE(p->Zoom(), 150);
+        QCOMPARE(p->ZoomVisor->value(), 150);
+    });
 }
 
 void TestJanelas::zoomInicial_data()

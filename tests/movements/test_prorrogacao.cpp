@@ -76,6 +76,7 @@ private slots:
     void validacoesEmOrdem_data();
     void validacoesEmOrdem();
     void prorrogacaoSemDias();
+    void enterLevaDaDataAoFatorEAoOk();
     void respostaAoChamador_data();
     void respostaAoChamador();
     void jurosValidacoes_data();
@@ -176,6 +177,34 @@ void TestProrrogacao::prorrogacaoSemDias()
     QCOMPARE(chamadora.ValorCorrecao, 0.0);
     QCOMPARE(chamadora.Fator, 2.5);
     QCOMPARE(chamadora.NovoVencimento, hoje());
+    VERIFY_DIALOGS(dialogs);
+}
+
+// Enter walks the dialog as the keyboard user expects: from the new date to
+// the factor, from the factor to "&OK", which Enter then presses.
+void TestProrrogacao::enterLevaDaDataAoFatorEAoOk()
+{
+    ScriptedDialogs dialogs;
+    Chamadora chamadora;
+    chamadora.show();
+    chamadora.Aguarda<T_frmProrrogacao>(new T_frmProrrogacao, hoje(), core::TagBaixaTitulos,
+                                        [&](T_frmProrrogacao *d) {
+        QApplication::setActiveWindow(d->window());
+        d->DateEdit1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(d->DateEdit1, hoje().toString("ddMMyyyy"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d->ExCalcEdit1);
+        QTest::keyClicks(QApplication::focusWidget(), "2,5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d->SpeedButton1);
+        dialogs.expect(mtConfirmation,
+                       "Confirma o Valor da Prorrogacao?\nValor Prorrogacao: R$ 0,00\nNovo Vencimento: "
+                           + DateToStr(hoje()) + "         Dias: 0",
+                       mrYes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(chamadora.Confirmado, 1);
+    QCOMPARE(chamadora.Fator, 2.5);
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -240,6 +240,12 @@ void TestBusca::documentoDoCedenteSoAceitaDigitos()
     QVERIFY(ced->TextoPesquisa().endsWith("WHERE    CGC = '11222333000181' ORDER BY NOME"));
     QCOMPARE(coluna(ced, "NOME"), QStringList{"D'AVILA COMERCIO"});
     QCOMPARE(coluna(ced, "CGC"), QStringList{"11222333000181"});
+    // Typed with its dots, the document is compared digit for digit.
+    substitui(ced->MaskEdit2, "11.222.333/0001-81");
+    QCOMPARE(ced->MaskEdit2->Text(), QString("11.222.333000181"));
+    clica(ced->BtB3);
+    QVERIFY(ced->TextoPesquisa().endsWith("WHERE    CGC = '11222333000181' ORDER BY NOME"));
+    QCOMPARE(coluna(ced, "NOME"), QStringList{"D'AVILA COMERCIO"});
     VERIFY_DIALOGS(dialogs);
 }
 

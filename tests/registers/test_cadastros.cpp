@@ -112,6 +112,9 @@ private slots:
     void codigoTomadoPorOutraEstacao();
     void recusaNaoPrendeAJanela();
     void registroRemovidoPorOutraEstacao();
+    void dataDigitadaLogoAposEnter_data();
+    void dataDigitadaLogoAposEnter();
+    void feriadoSemData();
     void falhaDoProximoCodigoParaOSalvar();
     void buscaSemEscolhaMantemRegistro();
     void cedenteObrigatoriosVazios();
@@ -313,9 +316,67 @@ void TestCadastros::codigoAntesDeGravarPorQualquerCaminho()
     QCOMPARE(amb.db().value("select count(*) from FERIADOS").toInt(), 0);
     clica(w->_sbtnIncluir);
     digita(w->DBEdit2, "Ano Novo");
+    digita(w->DBEdit3, "01012014");
     QVERIFY(fecha(w)); // closing stores and writes both
     QCOMPARE(tabela(amb.db(), "select CODIGO, DESCRICAO, DATA from FERIADOS order by CODIGO"),
-             (QStringList{"1|Natal|25/12/2013", "2|Ano Novo|"}));
+             (QStringList{"1|Natal|25/12/2013", "2|Ano Novo|01/01/2014"}));
+    VERIFY_DIALOGS(dialogs);
+}
+
+// A clerk types on without a pause: the digits typed right after the Enter
+// that brought the focus to the date go into it, for a new holiday and for
+// one being changed (the text shown again when the record goes into edit).
+void TestCadastros::dataDigitadaLogoAposEnter_data()
+{
+    QTest::addColumn<bool>("alterando");
+    QTest::newRow("novo") << false;
+    QTest::newRow("alterando") << true;
+}
+
+void TestCadastros::dataDigitadaLogoAposEnter()
+{
+    QFETCH(bool, alterando);
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    if (alterando)
+        amb.db().exec("INSERT INTO FERIADOS (CODIGO, DESCRICAO, DATA) VALUES (1, 'NATAL', '12/24/2026')");
+    auto *w = registers::AbreCadastroFeriado();
+    clica(alterando ? w->_sbtnAlterar : w->_sbtnIncluir);
+    QCOMPARE(foco(), w->DBEdit2);
+    if (!alterando)
+        QTest::keyClicks(foco(), "NATAL");
+    QTest::keyClick(foco(), Qt::Key_Return);
+    QCOMPARE(foco(), w->DBEdit3);
+    QTest::keyClicks(foco(), "25122026");
+    QTest::keyClick(foco(), Qt::Key_Return);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, DESCRICAO, DATA from FERIADOS"), QStringList{"1|NATAL|25/12/2026"});
+    VERIFY_DIALOGS(dialogs);
+}
+
+// A holiday is never stored without its date, whatever stores it.
+void TestCadastros::feriadoSemData()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroFeriado();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "NATAL");
+    digita(w->DBEdit3, "ab"); // letters: the mask takes none
+    dialogs.answer(mrOk);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(dialogs.last().text, QString("Informe a data do feriado."));
+    QCOMPARE(foco(), w->DBEdit3);
+    // Closing writes nothing either: the user is asked, and "No" keeps the
+    // window open with what was typed.
+    dialogs.answer(mrNo);
+    QVERIFY(!fecha(w));
+    QVERIFY(dialogs.last().text.startsWith("Informe a data do feriado.\n\nFechar a janela mesmo assim?"));
+    QCOMPARE(amb.db().value("select count(*) from FERIADOS").toInt(), 0);
+    digita(w->DBEdit3, "25122026");
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select DESCRICAO, DATA from FERIADOS"), QStringList{"NATAL|25/12/2026"});
+    QVERIFY(fecha(w));
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -402,9 +402,12 @@ void Form::focusChanged(QWidget * /*old*/, QWidget *now)
 
 bool Form::runExit(QWidget *control)
 {
-    if (auto *validator = dynamic_cast<ExitValidator *>(control))
+    if (auto *validator = dynamic_cast<ExitValidator *>(control)) {
+        if (validator->ExitRefused())
+            return false;
         if (!Guarded([&] { validator->ValidateEdit(); }))
             return false;
+    }
     // A copy: handlers may register further ones.
     std::vector<FocusHandler> handlers;
     for (const FocusHandler &h : m_exits)

@@ -37,6 +37,10 @@ public:
     virtual ~ExitValidator() = default;
     // Raises platform::Error when the content may not be left as it is.
     virtual void ValidateEdit() = 0;
+    // Whether the control's own check, made as the focus went, has already
+    // refused the exit and reports it itself: the exit handlers do not run
+    // and the focus goes back to the control, with no further message.
+    virtual bool ExitRefused() const { return false; }
 };
 
 // What Enter does when the focused control leaves it unused.

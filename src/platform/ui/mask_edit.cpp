@@ -212,6 +212,44 @@ QString FormatMaskText(const QString &mask, const QString &value)
     return format.text(format.editText(value));
 }
 
+namespace {
+// Set while keys reach an edit that has not yet been told of its focus,
+// once the first of them has been placed.
+const char *const kTypedBeforeFocus = "platformTypedBeforeFocus";
+} // namespace
+
+void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput)
+{
+    if (edit->inputMask().isEmpty() || edit->isReadOnly())
+        return;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return;
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return;
+    if (edit->hasFocus()) {
+        edit->setProperty(kTypedBeforeFocus, false);
+        // An empty edit's cursor left at its end (where putting a text in
+        // leaves it) takes nothing: typing starts at the first position.
+        if (!hasInput && !edit->hasSelectedText() && edit->cursorPosition() >= edit->displayText().size())
+            edit->setCursorPosition(0);
+        return;
+    }
+    // The first key before the focus is told does what entering would do.
+    if (edit->property(kTypedBeforeFocus).toBool())
+        return;
+    edit->setProperty(kTypedBeforeFocus, true);
+    if (hasInput)
+        edit->selectAll();
+    else
+        edit->setCursorPosition(0);
+}
+
+void MaskedEditFocused(QLineEdit *edit)
+{
+    edit->setProperty(kTypedBeforeFocus, false);
+}
+
 } // namespace platform
 
 TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent) {}
@@ -280,11 +318,14 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (IsMasked())
+        platform::PrepareMaskedTyping(this, event, m_format.hasInput(EditText()));
     QLineEdit::keyPressEvent(event);
 }
 
 void TMaskEdit::focusInEvent(QFocusEvent *event)
 {
+    platform::MaskedEditFocused(this);
     if (!isModified())
         remember();
     QLineEdit::focusInEvent(event);

@@ -20,6 +20,7 @@
 
 #include "platform/ui/form.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
 #include <vector>
@@ -80,6 +81,16 @@ private:
 
 // The value formatted by a mask, as the masked edit's Text would give it.
 QString FormatMaskText(const QString &mask, const QString &value);
+
+// A clerk types without waiting for the focus to settle: keys may reach a
+// masked edit before it has been told that it has the focus, or after the
+// text was put in anew with the cursor at its end. A character typed into
+// such an edit goes where entering it would have put it: to the first
+// position when the edit shows no input yet (`hasInput` false), over the
+// whole text when the edit has not yet taken the focus.
+void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput);
+// The edit was told of its focus (called from its focus-in handler).
+void MaskedEditFocused(QLineEdit *edit);
 
 } // namespace platform
 
