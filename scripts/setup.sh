@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build
   qt6-base-dev libqt6sql6-ibase libgl-dev
-  firebird3.0-server-core libfbclient2 firebird3.0-utils
+  firebird3.0-server-core libfbclient2 firebird3.0-utils firebird-dev
   libcups2-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth poppler-utils
