@@ -56,13 +56,16 @@ QList<Titulo> titulos(int quantos, int devedores, int semente)
     for (int i = 0; i < quantos; ++i) {
         const int k = semente * 7919 + i;
         lista << Titulo{QString::number(500000 + k % 400000), QDate::currentDate().addDays(10 + (k * 37) % 90),
-                        QString::number(150 + (k * 7717) % 9000), bench::debtorDocument(1 + (k * 104729) % devedores)};
+                        QString::number(150 + (k * 7717) % 9000), bench::debtorDocument(1 + int((qint64(k) * 104729) % devedores))};
     }
     return lista;
 }
 
 void tecla(Qt::Key key)
 {
+    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+        std::fprintf(stderr, "key %d on %s\n", int(key),
+                     QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "(none)");
     QTest::keyClick(QApplication::focusWidget(), key);
 }
 
@@ -172,7 +175,7 @@ void preenche(TfPropostaSimples *w, int quantos, int devedores)
 
 // One database: the window opened on it, `digitados` titles typed into a
 // list of `antes` titles, alternating with the bare look-ups.
-void mede(QMdiArea &mdi, const QString &rotulo, int titulosBanco, int devedores, int antes, int digitados)
+void mede(const QString &rotulo, int titulosBanco, int devedores, int antes, int digitados)
 {
     const QString path = bench::makeBenchDatabase(titulosBanco, devedores);
     QSqlDatabase conexao = bench::openBenchConnection(path, QStringLiteral("Conexao"));
@@ -193,6 +196,13 @@ void mede(QMdiArea &mdi, const QString &rotulo, int titulosBanco, int devedores,
             [&] {
                 for (const Titulo &t : lista)
                     digita(w, t);
+                if (w->CDS.RecordCount() != antes + digitados || responde.inesperadas > 0)
+                    throw std::runtime_error(QStringLiteral("the typed titles did not all reach the list (%1 rows, "
+                                                            "%2 unexpected boxes, last: %3)")
+                                                 .arg(w->CDS.RecordCount())
+                                                 .arg(responde.inesperadas)
+                                                 .arg(responde.ultima)
+                                                 .toStdString());
             },
             [&] { bare.run(lista, 2); },
             [&] {
@@ -206,13 +216,6 @@ void mede(QMdiArea &mdi, const QString &rotulo, int titulosBanco, int devedores,
                 w->Edit4->setFocus();
                 QCoreApplication::processEvents();
             });
-        if (w->CDS.RecordCount() != antes + digitados || responde.inesperadas > 0)
-            throw std::runtime_error(QStringLiteral("the typed titles did not all reach the list (%1 rows, %2 "
-                                                    "unexpected boxes, last: %3)")
-                                         .arg(w->CDS.RecordCount())
-                                         .arg(responde.inesperadas)
-                                         .arg(responde.ultima)
-                                         .toStdString());
         bench::printRow(rotulo, r.median, r.bareMedian, bench::peakRssKb());
         bench::printNote(QStringLiteral("%1 ms a title typed, %2 ms bare")
                              .arg(r.median / digitados, 0, 'f', 2)
@@ -243,14 +246,19 @@ int main(int argc, char *argv[])
     mdi.resize(1200, 900);
     mdi.show();
     QApplication::setActiveWindow(&mdi);
-    QTest::qWaitForWindowActive(&mdi);
+    if (!QTest::qWaitForWindowActive(&mdi))
+        std::fprintf(stderr, "the main window did not become active\n");
     platform::SetMdiArea(&mdi);
 
     try {
         bench::printHeader();
-        mede(mdi, QStringLiteral("typing 500 titles (100,000 titles and debtors)"), 100000, 100000, 0, 500);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+            mede(QStringLiteral("trace"), 100, 100, 0, 2);
+            return 0;
+        }
+        mede(QStringLiteral("typing 500 titles (100,000 titles and debtors)"), 100000, 100000, 0, 500);
         for (int n : {100, 1000, 10000})
-            mede(mdi, QStringLiteral("typing 100 titles into a list of %1 (db %1 titles)").arg(n), n, n, n, 100);
+            mede(QStringLiteral("typing 100 titles into a list of %1 (db %1 titles)").arg(n), n, n, n, 100);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_entrada: %s\n", e.what());
         return 1;

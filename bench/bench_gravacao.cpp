@@ -176,7 +176,8 @@ int main(int argc, char *argv[])
     mdi.resize(1200, 900);
     mdi.show();
     QApplication::setActiveWindow(&mdi);
-    QTest::qWaitForWindowActive(&mdi);
+    if (!QTest::qWaitForWindowActive(&mdi))
+        std::fprintf(stderr, "the main window did not become active\n");
     platform::SetMdiArea(&mdi);
     try {
         bench::printHeader();

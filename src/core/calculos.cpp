@@ -1,10 +1,9 @@
 #include "core/calculos.h"
 
+#include "core/consulta.h"
 #include "core/parametros.h"
 #include "core/utils.h"
 #include "platform/text/format.h"
-
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -18,11 +17,11 @@ QDate diaDe(const QDate &date)
 
 bool feriado(const QDate &day)
 {
-    QSqlQuery query(Conexao());
-    query.setForwardOnly(true);
-    SelectSQL(query, QStringLiteral("SELECT CODIGO, DESCRICAO DATA FROM FERIADOS WHERE DATA = ")
-                         + QuotedStr(DataSQL(day)));
-    return query.next();
+    try {
+        return ConsultaLinha(QStringLiteral("SELECT CODIGO FROM FERIADOS WHERE DATA = ?"), {day}).has_value();
+    } catch (...) {
+        RelancaUtil(QStringLiteral("SelectSQL"));
+    }
 }
 
 bool fimDeSemana(const QDate &day)

@@ -1,5 +1,10 @@
 #include "entry/insercao_movimento.h"
 
+#include "core/utils.h"
+#include "platform/text/error.h"
+
+#include <QSqlError>
+
 #include <span>
 
 namespace {
@@ -43,4 +48,40 @@ QString TextoInsercaoComPraca(const QStringList &valores)
         "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
         "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
     return TextoInsercao(colunas, valores, QStringLiteral("  )                    "));
+}
+
+InsercaoMovimento::InsercaoMovimento(Colunas colunas)
+    : m_query(Conexao()), m_colunas(colunas == Colunas::Compra ? 25 : 19)
+{
+    const QStringList marcas(m_colunas, QStringLiteral("?"));
+    const QString sql = colunas == Colunas::Compra ? TextoInsercaoMovimento(marcas) : TextoInsercaoComPraca(marcas);
+    if (!m_query.prepare(sql))
+        throw platform::Error(MensagemBanco(m_query.lastError()));
+}
+
+void InsercaoMovimento::grava(const QVariantList &valores)
+{
+    if (valores.size() != m_colunas)
+        throw platform::Error(QStringLiteral("%1 valores para %2 colunas").arg(valores.size()).arg(m_colunas));
+    for (int i = 0; i < m_colunas; ++i)
+        m_query.bindValue(i, valores.at(i));
+    if (!m_query.exec())
+        throw platform::Error(MensagemBanco(m_query.lastError()));
+}
+
+QVariant InsercaoMovimento::Texto(const QString &texto)
+{
+    // A null QString would be bound as NULL; the text form wrote ''.
+    return texto.isNull() ? QVariant(QStringLiteral("")) : QVariant(texto);
+}
+
+QVariant InsercaoMovimento::Data(const QDate &data)
+{
+    return QDateTime(data.isNull() ? QDate(1899, 12, 30) : data, QTime(0, 0));
+}
+
+QVariant InsercaoMovimento::Valor(double valor)
+{
+    // The number the server read from the text ValorSQL wrote.
+    return ValorSQL(valor).toDouble();
 }

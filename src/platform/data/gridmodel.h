@@ -60,6 +60,9 @@ public:
     // Moves the data set's cursor to a row of the grid (posting a pending
     // edit first, as leaving a row does). May raise.
     void setCurrentRow(int row);
+    // True while a row is being inserted or removed (the view's own moves
+    // of its current index are then not the user's).
+    bool changingRows() const { return m_changingRows; }
     // Reported by the binder after a click moved the cursor.
     void notifyCellClicked(int row, int column);
 
@@ -86,6 +89,8 @@ private:
     bool m_autoColumns = true;
     bool m_readOnly = false;
     int m_rows = 0;
+    int m_insertRow = -1; // the record being inserted, as the view has it
+    bool m_changingRows = false;
     CellHook m_hook;
 };
 
