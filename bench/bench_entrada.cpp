@@ -63,7 +63,7 @@ QList<Titulo> titulos(int quantos, int devedores, int semente)
 
 void tecla(Qt::Key key)
 {
-    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+    if (qEnvironmentVariableIntValue("BENCH_TRACE") == 1)
         std::fprintf(stderr, "key %d on %s\n", int(key),
                      QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "(none)");
     QTest::keyClick(QApplication::focusWidget(), key);
@@ -252,8 +252,8 @@ int main(int argc, char *argv[])
 
     try {
         bench::printHeader();
-        if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
-            mede(QStringLiteral("trace"), 100, 100, 0, 2);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE")) { // a look at one area alone
+            mede(QStringLiteral("trace"), 1000, 1000, 0, qEnvironmentVariableIntValue("BENCH_TRACE"));
             return 0;
         }
         mede(QStringLiteral("typing 500 titles (100,000 titles and debtors)"), 100000, 100000, 0, 500);

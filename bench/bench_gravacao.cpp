@@ -181,6 +181,10 @@ int main(int argc, char *argv[])
     platform::SetMdiArea(&mdi);
     try {
         bench::printHeader();
+        if (qEnvironmentVariableIsSet("BENCH_TRACE")) { // a look at one size alone
+            mede(qEnvironmentVariableIntValue("BENCH_TRACE"));
+            return 0;
+        }
         for (int n : {100, 1000, 10000})
             mede(n);
     } catch (const std::exception &e) {

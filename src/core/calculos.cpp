@@ -3,6 +3,7 @@
 #include "core/consulta.h"
 #include "core/parametros.h"
 #include "core/utils.h"
+#include "platform/data/lookup.h"
 #include "platform/text/format.h"
 
 #include <cmath>
@@ -68,6 +69,8 @@ int CalculaDias(int flutuacao, const QDate &entrada, const QDate &vencimento)
 
     if (LeParametro(parametros::D0_Compensacao) != QLatin1String("N"))
         return dias;
+    // The holidays of every day looked at below, read in one go.
+    platform::LookupScope consultas(Conexao());
 
     const bool vFeriado = feriado(v);
     if (fimDeSemana(v) || vFeriado) {

@@ -63,8 +63,8 @@ void InsercaoMovimento::grava(const QVariantList &valores)
 {
     if (valores.size() != m_colunas)
         throw platform::Error(QStringLiteral("%1 valores para %2 colunas").arg(valores.size()).arg(m_colunas));
-    for (int i = 0; i < m_colunas; ++i)
-        m_query.bindValue(i, valores.at(i));
+    for (const QVariant &valor : valores)
+        m_query.addBindValue(valor);
     if (!m_query.exec())
         throw platform::Error(MensagemBanco(m_query.lastError()));
 }

@@ -16,6 +16,7 @@
 #include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
+#include "platform/data/lookup.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
@@ -356,6 +357,7 @@ void TfPropostaSimples::criaControles()
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setMinimumHeight(200);
+    DBGrid1->setVerticalHeader(new platform::RowNumberHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DS = new platform::DataGridModel(&CDS, this);
     DS->setObjectName(QStringLiteral("DS"));
@@ -726,6 +728,7 @@ void TfPropostaSimples::BitBtn9Click()
     }
     if (MessageDlg(QStringLiteral("Deseja incluir o titulo."), mtConfirmation, mbYes | mbNo) == mrYes) {
         // Everything that may fail is worked out before the debtor is stored.
+        platform::LookupScope consultas(Conexao()); // the holidays and the next code in one go
         const QDate entrada = DTEntrada->Date();
         const QDate vencimento = DTVencimento->Date();
         const double fator = EdtFator->Value();

@@ -1,5 +1,6 @@
 #include "platform/data/gridmodel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -276,6 +277,37 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
         DataSet::HandleException(e);
         return false;
     }
+}
+
+// ---------------------------------------------------------------- row numbers
+
+RowNumberHeader::RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+{
+    // as QTableView sets up its own vertical header
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize RowNumberHeader::sizeHint() const
+{
+    // Measured again only when the last row's number takes another digit.
+    const int rows = count();
+    const int digits = int(QString::number(rows).size());
+    if (digits == m_hintDigits && m_hint.isValid())
+        return m_hint;
+    QSize hint(0, 0);
+    if (rows > 0)
+        hint = sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(rows - 1));
+    m_hint = hint;
+    m_hintDigits = rows > 0 ? digits : -1;
+    return hint;
+}
+
+bool RowNumberHeader::event(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        m_hintDigits = -1;
+    return QHeaderView::event(e);
 }
 
 // ---------------------------------------------------------------- binder

@@ -16,6 +16,7 @@
 #include "platform/data/datasource.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QPointer>
 
 class QTableView;
@@ -92,6 +93,26 @@ private:
     int m_insertRow = -1; // the record being inserted, as the view has it
     bool m_changingRows = false;
     CellHook m_hook;
+};
+
+// The vertical header of a grid that numbers its rows. It is as wide as its
+// widest number (the last row's), measured again only when that number
+// takes another digit: Qt's own header measures up to 200 rows again after
+// every row added, which a list typed row by row pays on each row.
+//
+//     grid->setVerticalHeader(new RowNumberHeader(grid));
+class RowNumberHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit RowNumberHeader(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    mutable QSize m_hint;
+    mutable int m_hintDigits = -1;
 };
 
 class DataGridBinder : public QObject {

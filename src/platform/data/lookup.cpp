@@ -74,7 +74,21 @@ struct Statement {
 struct Attachment {
     isc_db_handle db = 0;
     QHash<QString, std::shared_ptr<Statement>> statements;
+    int scopes = 0;              // LookupScopes alive
+    isc_tr_handle shared = 0;    // their transaction, once a look-up started it
 };
+
+// Ends the transaction the scopes of an attachment shared.
+void endShared(Attachment &a)
+{
+    if (a.shared) {
+        ISC_STATUS_ARRAY status;
+        isc_commit_transaction(status, &a.shared);
+        if (failed(status))
+            isc_rollback_transaction(status, &a.shared);
+        a.shared = 0;
+    }
+}
 
 QHash<QString, Attachment> &attachments()
 {
@@ -95,12 +109,18 @@ isc_db_handle nativeHandle(const QSqlDatabase &connection)
 
 class Transaction {
 public:
-    explicit Transaction(isc_db_handle &db)
+    explicit Transaction(isc_db_handle &db, isc_tr_handle *shared = nullptr)
     {
+        if (shared && *shared) {
+            m_shared = shared;
+            return;
+        }
         ISC_STATUS_ARRAY status;
-        isc_start_transaction(status, &m_handle, 1, &db, static_cast<unsigned short>(sizeof g_tpb), g_tpb);
+        isc_tr_handle &handle = shared ? *shared : m_handle;
+        isc_start_transaction(status, &handle, 1, &db, static_cast<unsigned short>(sizeof g_tpb), g_tpb);
         if (failed(status))
             throw Error(statusText(status));
+        m_shared = shared; // started for the scope: it ends with the scope
     }
     ~Transaction()
     {
@@ -111,9 +131,11 @@ public:
     }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
-    isc_tr_handle *handle() { return &m_handle; }
+    isc_tr_handle *handle() { return m_shared ? m_shared : &m_handle; }
     void commit()
     {
+        if (m_shared)
+            return;
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &m_handle);
         if (failed(status))
@@ -123,6 +145,7 @@ public:
 
 private:
     isc_tr_handle m_handle = 0;
+    isc_tr_handle *m_shared = nullptr;
 };
 
 void describeOutput(Statement &s, ISC_STATUS *status)
@@ -348,11 +371,12 @@ QVariant column(const XSQLVAR &v)
 
 // Runs a prepared statement; false when its handle has gone stale (the
 // connection was closed and opened again) and it must be prepared anew.
-bool run(isc_db_handle &db, Statement &s, const QVariantList &params, int maxRows, QList<QVariantList> &rows)
+bool run(isc_db_handle &db, Statement &s, const QVariantList &params, int maxRows, QList<QVariantList> &rows,
+         isc_tr_handle *shared)
 {
     bind(s, params);
     ISC_STATUS_ARRAY status;
-    Transaction tr(db);
+    Transaction tr(db, shared);
     isc_dsql_execute(status, tr.handle(), &s.handle, Dialect, s.in->sqld > 0 ? s.in.get() : nullptr);
     if (failed(status)) {
         if (status[1] == isc_bad_stmt_handle || status[1] == isc_bad_req_handle)
@@ -389,14 +413,20 @@ Attachment &attachmentOf(const QSqlDatabase &connection, isc_db_handle db)
     // Statements of connections gone or reopened went with their
     // attachment: only our buffers are left to forget.
     for (auto it = all.begin(); it != all.end();) {
-        if (it.key() == connection.connectionName() ? it->db != db
-                                                    : nativeHandle(QSqlDatabase::database(it.key(), false)) != it->db)
+        if (it->scopes == 0
+            && (it.key() == connection.connectionName()
+                    ? it->db != db
+                    : nativeHandle(QSqlDatabase::database(it.key(), false)) != it->db))
             it = all.erase(it);
         else
             ++it;
     }
     Attachment &a = all[connection.connectionName()];
-    a.db = db;
+    if (a.db != db) { // reopened under a scope: its statements went with the old attachment
+        a.statements.clear();
+        a.shared = 0;
+        a.db = db;
+    }
     return a;
 }
 
@@ -439,7 +469,7 @@ QList<QVariantList> lookupRows(const QSqlDatabase &connection, const QString &sq
             a.statements.insert(sql, s);
         }
         QList<QVariantList> rows;
-        if (run(a.db, *s, params, maxRows, rows))
+        if (run(a.db, *s, params, maxRows, rows, a.scopes > 0 ? &a.shared : nullptr))
             return rows;
         a.statements.remove(sql);
     }
@@ -453,6 +483,21 @@ std::optional<QVariantList> lookupFirstRow(const QSqlDatabase &connection, const
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+LookupScope::LookupScope(const QSqlDatabase &connection) : m_connection(connection.connectionName())
+{
+    ++attachments()[m_connection].scopes;
+}
+
+LookupScope::~LookupScope()
+{
+    auto it = attachments().find(m_connection);
+    if (it == attachments().end() || --it->scopes > 0)
+        return;
+    if (it->db && nativeHandle(QSqlDatabase::database(m_connection, false)) == it->db)
+        endShared(*it);
+    it->shared = 0;
 }
 
 int preparedLookupCount(const QSqlDatabase &connection)

@@ -46,4 +46,20 @@ std::optional<QVariantList> lookupFirstRow(const QSqlDatabase &connection, const
 // The statements kept prepared for a connection (for tests).
 int preparedLookupCount(const QSqlDatabase &connection);
 
+// While one lives, the look-ups on its connection share one read-only,
+// read-committed transaction (started by the first of them, committed when
+// the scope ends) instead of taking one each: for a routine that looks up
+// many rows in a row, as the days of a term. Each look-up still reads what
+// was committed when it ran. Scopes nest.
+class LookupScope {
+public:
+    explicit LookupScope(const QSqlDatabase &connection);
+    ~LookupScope();
+    LookupScope(const LookupScope &) = delete;
+    LookupScope &operator=(const LookupScope &) = delete;
+
+private:
+    QString m_connection;
+};
+
 } // namespace platform
