@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
 
     bench::printHeader();
     const auto r = bench::alternate(
-        7,
+        11,
         [&] {
             auto *principal = new T_frmPrincipal;
             if (!principal->FormCreate())

@@ -42,6 +42,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
@@ -102,6 +103,48 @@ private:
 int Arredonda(double value)
 {
     return int(std::nearbyint(value));
+}
+
+// The debtor code of each document (digits as stored in SACADOS.CGC), read
+// a batch of documents at a time with one prepared statement; a document
+// of no debtor is left out. Where two debtors share a document, the first
+// one the index gives, as a look-up of that document alone finds it.
+QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
+{
+    constexpr int Lote = 100;
+    QStringList pendentes;
+    {
+        QSet<QString> vistos;
+        for (const QString &d : documentos)
+            if (!d.isEmpty() && !vistos.contains(d)) {
+                vistos.insert(d);
+                pendentes << d;
+            }
+    }
+    QHash<QString, int> codigos;
+    if (pendentes.isEmpty())
+        return codigos;
+    QSqlQuery query(Conexao());
+    query.setForwardOnly(true);
+    const QStringList marcas(Lote, QStringLiteral("?"));
+    if (!query.prepare(QStringLiteral("SELECT CGC, CODIGO FROM SACADOS WHERE CGC IN (%1)")
+                           .arg(marcas.join(QStringLiteral(", ")))))
+        throw platform::Error(MensagemBanco(query.lastError()));
+    for (qsizetype inicio = 0; inicio < pendentes.size(); inicio += Lote) {
+        for (qsizetype i = inicio; i < inicio + Lote; ++i) // the last batch repeats its last document
+            query.addBindValue(pendentes.at(qMin(i, pendentes.size() - 1)));
+        if (!query.exec())
+            throw platform::Error(MensagemBanco(query.lastError()));
+        while (query.next()) {
+            QString cgc = query.value(0).toString();
+            while (cgc.endsWith(u' ')) // the comparison ignores trailing blanks
+                cgc.chop(1);
+            if (!codigos.contains(cgc))
+                codigos.insert(cgc, query.value(1).toInt());
+        }
+        query.finish();
+    }
+    return codigos;
 }
 
 // What the totals read of the list's current row.
@@ -971,14 +1014,6 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
         return false;
     }
     using I = InsercaoMovimento;
-    // One statement of each kind for the whole list, prepared inside the
-    // save's transaction: the debtor by document and the insert.
-    QSqlQuery devedor(Conexao());
-    devedor.setForwardOnly(true);
-    if (!devedor.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE CGC = ?")))
-        throw platform::Error(MensagemBanco(devedor.lastError()));
-    QHash<QString, int> devedores; // documents already looked up in this save
-    InsercaoMovimento insercao;
     ControlesSuspensos suspensos(CDS);
     const platform::Field *fDocumento = CDS.FieldByName(QStringLiteral("Cpf_cnpj"));
     const platform::Field *fTitulo = CDS.FieldByName(QStringLiteral("Titulo"));
@@ -994,18 +1029,15 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
     const platform::Field *fBanco = CDS.FieldByName(QStringLiteral("Banco"));
     const platform::Field *fAgencia = CDS.FieldByName(QStringLiteral("Agencia"));
     const platform::Field *fConta = CDS.FieldByName(QStringLiteral("Conta"));
+    // The debtors of the whole list, read inside the save's transaction.
+    QStringList documentos;
+    for (CDS.First(); !CDS.Eof(); CDS.Next())
+        documentos << SoNumeros(fDocumento->AsString()).left(18);
+    const QHash<QString, int> devedores = DevedoresPorDocumento(documentos);
+    InsercaoMovimento insercao;
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
         const QString documento = fDocumento->AsString();
-        const QString digitos = SoNumeros(documento).left(18);
-        auto achado = devedores.constFind(digitos);
-        if (achado == devedores.constEnd() && !digitos.isEmpty()) {
-            devedor.addBindValue(digitos);
-            if (!devedor.exec())
-                throw platform::Error(MensagemBanco(devedor.lastError()));
-            if (devedor.next())
-                achado = devedores.insert(digitos, devedor.value(0).toInt());
-            devedor.finish();
-        }
+        const auto achado = devedores.constFind(SoNumeros(documento).left(18));
         if (achado == devedores.constEnd()) {
             const QString titulo = fTitulo->AsString();
             throw platform::Error(
