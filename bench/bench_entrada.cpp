@@ -3,7 +3,7 @@
 // against the same look-ups done bare: the debtor by document and the
 // holiday of every day the term looks at, prepared once, in one transaction.
 
-#include "bench_util.h"
+#include "bench_janela.h"
 
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
@@ -91,9 +91,8 @@ public:
     explicit Bare(const QString &path) : m_db(bench::openBenchConnection(path, QStringLiteral("bare-entrada"))) {}
     ~Bare()
     {
-        m_db.close();
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bare-entrada"));
+        bench::closeBenchConnection(QStringLiteral("bare-entrada"));
     }
     void run(const QList<Titulo> &lista, int flutuacao)
     {
@@ -178,11 +177,9 @@ void preenche(TfPropostaSimples *w, int quantos, int devedores)
 void mede(const QString &rotulo, int titulosBanco, int devedores, int antes, int digitados)
 {
     const QString path = bench::makeBenchDatabase(titulosBanco, devedores);
-    QSqlDatabase conexao = bench::openBenchConnection(path, QStringLiteral("Conexao"));
-    DefineConexao(conexao);
     Responde responde;
-    platform::DialogResponder *anterior = platform::SetDialogResponder(&responde);
-    TfPropostaSimples *w = AbrePropostaSimples();
+    bench::JanelaEntrada entrada(path, &responde);
+    TfPropostaSimples *w = entrada.janela;
     w->RecebeCedente(cedente());
     w->CedenteProposta = 1;
     w->MostraCedente();
@@ -221,14 +218,6 @@ void mede(const QString &rotulo, int titulosBanco, int devedores, int antes, int
                              .arg(r.median / digitados, 0, 'f', 2)
                              .arg(r.bareMedian / digitados, 0, 'f', 3));
     }
-    w->CDS.Close(); // nothing to save when the window closes
-    w->close();
-    QCoreApplication::processEvents();
-    delete w;
-    platform::SetDialogResponder(anterior);
-    conexao.close();
-    conexao = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("Conexao"));
 }
 
 } // namespace
@@ -242,13 +231,7 @@ int main(int argc, char *argv[])
     QTemporaryDir pasta;
     DefineDiretorioSistema(pasta.path()); // default settings: holidays and float days counted
 
-    QMdiArea mdi;
-    mdi.resize(1200, 900);
-    mdi.show();
-    QApplication::setActiveWindow(&mdi);
-    if (!QTest::qWaitForWindowActive(&mdi))
-        std::fprintf(stderr, "the main window did not become active\n");
-    platform::SetMdiArea(&mdi);
+    bench::AreaMdi area;
 
     try {
         bench::printHeader();
@@ -263,6 +246,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_entrada: %s\n", e.what());
         return 1;
     }
-    platform::SetMdiArea(nullptr);
     return 0;
 }

@@ -2,7 +2,7 @@
 // as one operation, against N inserts of the same values bound to one
 // prepared statement in one transaction.
 
-#include "bench_util.h"
+#include "bench_janela.h"
 
 #include "core/chamador.h"
 #include "core/utils.h"
@@ -129,11 +129,9 @@ void bare(QSqlDatabase db, const QList<Linha> &lista, int aditivo)
 void mede(int quantos)
 {
     const QString path = bench::makeBenchDatabase(quantos, quantos);
-    QSqlDatabase conexao = bench::openBenchConnection(path, QStringLiteral("Conexao"));
-    DefineConexao(conexao);
     Responde responde;
-    platform::DialogResponder *anterior = platform::SetDialogResponder(&responde);
-    TfPropostaSimples *w = AbrePropostaSimples();
+    bench::JanelaEntrada entrada(path, &responde);
+    TfPropostaSimples *w = entrada.janela;
     const QList<Linha> lista = linhas(quantos, quantos);
     int aditivoBare = 1000;
     QSqlDatabase bareDb = bench::openBenchConnection(path, QStringLiteral("bare-gravacao"));
@@ -152,17 +150,8 @@ void mede(int quantos)
         });
     bench::printRow(QStringLiteral("saving a %1-title purchase (F5, db %1 titles)").arg(quantos), r.median,
                     r.bareMedian, bench::peakRssKb());
-    bareDb.close();
     bareDb = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bare-gravacao"));
-    w->CDS.Close();
-    w->close();
-    QCoreApplication::processEvents();
-    delete w;
-    platform::SetDialogResponder(anterior);
-    conexao.close();
-    conexao = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("Conexao"));
+    bench::closeBenchConnection(QStringLiteral("bare-gravacao"));
 }
 
 } // namespace
@@ -172,13 +161,7 @@ int main(int argc, char *argv[])
     platform::Application app(argc, argv);
     QTemporaryDir pasta;
     DefineDiretorioSistema(pasta.path());
-    QMdiArea mdi;
-    mdi.resize(1200, 900);
-    mdi.show();
-    QApplication::setActiveWindow(&mdi);
-    if (!QTest::qWaitForWindowActive(&mdi))
-        std::fprintf(stderr, "the main window did not become active\n");
-    platform::SetMdiArea(&mdi);
+    bench::AreaMdi area;
     try {
         bench::printHeader();
         if (qEnvironmentVariableIsSet("BENCH_TRACE")) { // a look at one size alone
@@ -191,6 +174,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_gravacao: %s\n", e.what());
         return 1;
     }
-    platform::SetMdiArea(nullptr);
     return 0;
 }

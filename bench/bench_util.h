@@ -164,6 +164,29 @@ inline QList<QDate> benchHolidays()
 // Number of assignors in every bench database (codes 1..benchAssignors()).
 constexpr int benchAssignors() { return 50; }
 
+// Opens a connection named `name` on a bench database (UTF8, SYSDBA).
+inline QSqlDatabase openBenchConnection(const QString &path, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    db.setDatabaseName(path);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+    return db;
+}
+
+// Closes and forgets a connection opened by openBenchConnection.
+inline void closeBenchConnection(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 namespace detail {
 
 inline QString folder()
@@ -196,12 +219,7 @@ inline void populate(const QString &path, int titles, int debtors)
 {
     const QString name = QStringLiteral("bench-populate");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-        db.setDatabaseName(path);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlDatabase db = openBenchConnection(path, name);
         db.transaction();
         QSqlQuery q(db);
         check(q, q.prepare(QStringLiteral(
@@ -276,9 +294,8 @@ inline void populate(const QString &path, int titles, int debtors)
         // the generators continue after the rows already stored
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    closeBenchConnection(name);
 }
 
 inline QTemporaryDir &copies()
@@ -321,18 +338,6 @@ inline QString makeBenchDatabase(int titles, int debtors)
         throw std::runtime_error("cannot copy the bench database");
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     return copy;
-}
-
-// Opens a connection named `name` on a bench database (UTF8, SYSDBA).
-inline QSqlDatabase openBenchConnection(const QString &path, const QString &name)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-    db.setDatabaseName(path);
-    db.setUserName(QStringLiteral("SYSDBA"));
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open())
-        throw std::runtime_error(db.lastError().text().toStdString());
-    return db;
 }
 
 } // namespace bench

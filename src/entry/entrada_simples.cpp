@@ -826,11 +826,7 @@ bool TfEntradaSimples::GravaProposta()
         const double flutuacao = campo("Comp")->AsFloat();
         // The collection list has no title number, bank, agency or account;
         // its float days go in as the clearing days.
-        insercao.grava({I::Texto(QStringLiteral("1")),
-                        I::Texto(QStringLiteral("1")),
-                        I::Inteiro(TipoTitulo),
-                        I::Texto(QStringLiteral("1")),
-                        I::Texto(QStringLiteral("1")),
+        insercao.grava({I::Inteiro(TipoTitulo),
                         I::Inteiro(NumeroAditivo),
                         I::Inteiro(sacado),
                         I::Inteiro(CodigoCedente),
@@ -848,9 +844,7 @@ bool TfEntradaSimples::GravaProposta()
                         I::Texto(QString()),
                         I::Texto(QString()),
                         I::Texto(QString()),
-                        I::Texto(subTipo),
-                        I::Texto(QStringLiteral("A")),
-                        I::Texto(QStringLiteral("N"))});
+                        I::Texto(subTipo)});
     }
     return true;
 }

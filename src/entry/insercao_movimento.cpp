@@ -50,11 +50,18 @@ QString TextoInsercaoComPraca(const QStringList &valores)
     return TextoInsercao(colunas, valores, QStringLiteral("  )                    "));
 }
 
-InsercaoMovimento::InsercaoMovimento(Colunas colunas)
-    : m_query(Conexao()), m_colunas(colunas == Colunas::Compra ? 25 : 19)
+InsercaoMovimento::InsercaoMovimento(Colunas colunas) : m_query(Conexao())
 {
-    const QStringList marcas(m_colunas, QStringLiteral("?"));
-    const QString sql = colunas == Colunas::Compra ? TextoInsercaoMovimento(marcas) : TextoInsercaoComPraca(marcas);
+    const bool compra = colunas == Colunas::Compra;
+    QStringList valores(compra ? 25 : 19, QStringLiteral("?"));
+    // the values every title has: AREA, NO_BORDERO, TIP_COBRANCA,
+    // TIP_LOCALIZACAO, STATUS and BAIXA
+    for (int i : {0, 1, 3, 4})
+        valores[i] = QStringLiteral("'1'");
+    valores[compra ? 23 : 16] = QStringLiteral("'A'");
+    valores[compra ? 24 : 18] = QStringLiteral("'N'");
+    m_colunas = int(valores.count(QStringLiteral("?")));
+    const QString sql = compra ? TextoInsercaoMovimento(valores) : TextoInsercaoComPraca(valores);
     if (!m_query.prepare(sql))
         throw platform::Error(MensagemBanco(m_query.lastError()));
 }
@@ -77,7 +84,16 @@ QVariant InsercaoMovimento::Texto(const QString &texto)
 
 QVariant InsercaoMovimento::Data(const QDate &data)
 {
-    return QDateTime(data.isNull() ? QDate(1899, 12, 30) : data, QTime(0, 0));
+    // The titles of a list share a few dates: the last one is kept (a
+    // local date-time costs a look at the time zone each time it is made).
+    static QDate ultima;
+    static QVariant valor;
+    const QDate dia = data.isNull() ? QDate(1899, 12, 30) : data;
+    if (dia != ultima || !valor.isValid()) {
+        ultima = dia;
+        valor = QDateTime(dia, QTime(0, 0));
+    }
+    return valor;
 }
 
 QVariant InsercaoMovimento::Valor(double valor)

@@ -5,8 +5,10 @@
 // their fixed order, then the values.
 //
 // A save prepares the statement once (InsercaoMovimento, on Conexao, inside
-// its transaction) and binds each title's values to it. The bound values
-// are those the statement's text form stored: texts as typed (an empty text
+// its transaction) and binds each title's values to it. The values every
+// title has (AREA, NO_BORDERO, TIP_COBRANCA and TIP_LOCALIZACAO '1', STATUS
+// 'A', BAIXA 'N') are written in the statement itself; the others are bound,
+// as the statement's text form stored them: texts as typed (an empty text
 // stays an empty text), dates at midnight (date 0 as 30/12/1899), numbers
 // as the number ValorSQL writes (so a value rounded to cents stays in
 // cents), and a null where the text form wrote NULL.
@@ -28,8 +30,9 @@ public:
     enum class Colunas { Compra, ComPraca };
     // Prepares the statement on Conexao; raises platform::Error on failure.
     explicit InsercaoMovimento(Colunas colunas = Colunas::Compra);
-    // Binds one title's values (25 or 19, in column order) and inserts it;
-    // raises platform::Error with the database's message.
+    // Binds one title's values and inserts it: the columns in their order
+    // without the six fixed ones (19 of the 25, 13 of the 19). Raises
+    // platform::Error with the database's message.
     void grava(const QVariantList &valores);
 
     // The values as the text form stored them.

@@ -1051,11 +1051,7 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
         const bool cheque = fTipo->AsString() == QLatin1String("C");
         const QVariant vencimento = I::Data(fVencimento->AsDate());
         const QVariant valor = I::Valor(round2(fValor->AsFloat()));
-        insercao.grava({I::Texto(QStringLiteral("1")),
-                        I::Texto(QStringLiteral("1")),
-                        I::Inteiro(cheque ? 1 : 2),
-                        I::Texto(QStringLiteral("1")),
-                        I::Texto(QStringLiteral("1")),
+        insercao.grava({I::Inteiro(cheque ? 1 : 2),
                         I::Inteiro(numero),
                         I::Inteiro(*achado),
                         I::Inteiro(CodigoCedente),
@@ -1074,9 +1070,7 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
                         I::Texto(fBanco->AsString()),
                         I::Texto(fAgencia->AsString()),
                         I::Texto(fConta->AsString()),
-                        I::Texto(cheque ? QStringLiteral("C") : QStringLiteral("D")),
-                        I::Texto(QStringLiteral("A")),
-                        I::Texto(QStringLiteral("N"))});
+                        I::Texto(cheque ? QStringLiteral("C") : QStringLiteral("D"))});
     }
     return true;
 }

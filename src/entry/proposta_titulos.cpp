@@ -573,11 +573,7 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
         const int cedente = campo("Cod_Cedente")->AsInteger();
         const QVariant vencimento = I::Data(campo("Vencimento")->AsDate());
         const QVariant valor = I::Valor(round2(campo("Valor")->AsFloat()));
-        insercao.grava({I::Texto(QStringLiteral("1")),
-                        I::Texto(QStringLiteral("1")),
-                        I::Inteiro(1), // cheque
-                        I::Texto(QStringLiteral("1")),
-                        I::Texto(QStringLiteral("1")),
+        insercao.grava({I::Inteiro(1), // cheque
                         I::Inteiro(operacoes.value(cedente)),
                         I::Inteiro(sacado.Codigo),
                         I::Inteiro(cedente),
@@ -589,9 +585,7 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
                         valor,
                         I::Texto(campo("Banco")->AsString()),
                         I::Texto(QStringLiteral("C")),
-                        I::Texto(QStringLiteral("A")),
-                        I::Inteiro(campo("Cod_Praca")->AsInteger()),
-                        I::Texto(QStringLiteral("N"))});
+                        I::Inteiro(campo("Cod_Praca")->AsInteger())});
     }
     return true;
 }
