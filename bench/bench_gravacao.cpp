@@ -100,24 +100,35 @@ void bare(QSqlDatabase db, const QList<Linha> &lista, int aditivo)
         db.transaction();
         {
             QSqlQuery q(db);
+            // the values a title can vary in are bound, as the window binds them
             q.prepare(QStringLiteral(
                 "INSERT INTO MOVIMENTO_GERAL (AREA, NO_BORDERO, TIP_TITULOS, TIP_COBRANCA, TIP_LOCALIZACAO, "
                 "NO_ADITIVO, SACADOS, CODIGO_CEDENTE, DATA_ENTRADA, NUM_TITULO, DATA_VENCIMENTO, "
                 "VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, FATOR, DIAS, LIQUIDO, COMPENSACAO, COMP, COD_BANCO, "
-                "COD_AGENCIA, CONTA, SUB_TIP_TITULO, STATUS, BAIXA) VALUES ('1', '1', 2, '1', '1', ?, ?, 3, ?, ?, ?, "
-                "?, ?, ?, 3.5, ?, ?, 2, NULL, '', '', '', 'D', 'A', 'N')"));
+                "COD_AGENCIA, CONTA, SUB_TIP_TITULO, STATUS, BAIXA) VALUES ('1', '1', ?, '1', '1', ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', 'N')"));
             const QDateTime entrada = QDate::currentDate().startOfDay();
             for (const Linha &l : lista) {
+                const QDateTime vencimento = l.vencimento.startOfDay();
+                q.addBindValue(2);
                 q.addBindValue(aditivo);
                 q.addBindValue(l.devedor);
+                q.addBindValue(3);
                 q.addBindValue(entrada);
                 q.addBindValue(l.numero);
-                q.addBindValue(l.vencimento.startOfDay());
-                q.addBindValue(l.vencimento.startOfDay());
+                q.addBindValue(vencimento);
+                q.addBindValue(vencimento);
                 q.addBindValue(l.valor);
                 q.addBindValue(l.valor);
+                q.addBindValue(3.5);
                 q.addBindValue(l.dias);
                 q.addBindValue(l.liquido);
+                q.addBindValue(2.0);
+                q.addBindValue(QVariant());
+                q.addBindValue(QStringLiteral(""));
+                q.addBindValue(QStringLiteral(""));
+                q.addBindValue(QStringLiteral(""));
+                q.addBindValue(QStringLiteral("D"));
                 if (!q.exec())
                     throw std::runtime_error(q.lastError().text().toStdString());
             }
