@@ -321,6 +321,10 @@ inline QString makeBenchDatabase(int titles, int debtors)
                              .arg(debtors)
                              .arg(detail::schemaHash());
     if (!QFile::exists(kept)) {
+        // the same size made from an older schema is of no more use
+        QDir data(detail::folder());
+        for (const QString &old : data.entryList({QStringLiteral("bench_%1t_%2d_*.fdb").arg(titles).arg(debtors)}))
+            data.remove(old);
         const QString building = kept + QStringLiteral(".part");
         QFile::remove(building);
         QProcess create;
