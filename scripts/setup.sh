@@ -3,10 +3,12 @@
 # Idempotent: apt is skipped when everything is already present.
 set -euo pipefail
 
+# firebird-dev: the Firebird client's C header (ibase.h), for the look-ups
+# that run on the client library directly (src/platform/data/lookup.cpp).
 PACKAGES=(
   build-essential cmake ninja-build
   qt6-base-dev libqt6sql6-ibase libgl-dev
-  firebird3.0-server-core libfbclient2 firebird3.0-utils
+  firebird3.0-server-core libfbclient2 firebird3.0-utils firebird-dev
   libcups2-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth poppler-utils

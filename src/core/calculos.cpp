@@ -1,10 +1,10 @@
 #include "core/calculos.h"
 
+#include "core/consulta.h"
 #include "core/parametros.h"
 #include "core/utils.h"
+#include "platform/data/lookup.h"
 #include "platform/text/format.h"
-
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -18,11 +18,11 @@ QDate diaDe(const QDate &date)
 
 bool feriado(const QDate &day)
 {
-    QSqlQuery query(Conexao());
-    query.setForwardOnly(true);
-    SelectSQL(query, QStringLiteral("SELECT CODIGO, DESCRICAO DATA FROM FERIADOS WHERE DATA = ")
-                         + QuotedStr(DataSQL(day)));
-    return query.next();
+    try {
+        return ConsultaLinha(QStringLiteral("SELECT CODIGO FROM FERIADOS WHERE DATA = ?"), {day}).has_value();
+    } catch (...) {
+        RelancaUtil(QStringLiteral("SelectSQL"));
+    }
 }
 
 bool fimDeSemana(const QDate &day)
@@ -69,6 +69,8 @@ int CalculaDias(int flutuacao, const QDate &entrada, const QDate &vencimento)
 
     if (LeParametro(parametros::D0_Compensacao) != QLatin1String("N"))
         return dias;
+    // The holidays of every day looked at below, read in one go.
+    platform::LookupScope consultas(Conexao());
 
     const bool vFeriado = feriado(v);
     if (fimDeSemana(v) || vFeriado) {

@@ -1,18 +1,23 @@
 #include "core/sacado.h"
 
+#include "core/consulta.h"
 #include "core/utils.h"
 #include "core/valores_linha.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 
-void TSacado::busca(const QString &condicao)
+void TSacado::busca(const QString &coluna, const QVariant &valor)
 {
     try {
-        QSqlQuery query(Conexao());
-        query.setForwardOnly(true);
-        SelectSQL(query, QStringLiteral("SELECT %1 FROM SACADOS WHERE %2")
-                             .arg(QLatin1String(core_linha::ColunasPessoa), condicao));
-        CarregaCampos(query);
+        std::optional<QVariantList> linha;
+        try {
+            linha = ConsultaLinha(QStringLiteral("SELECT %1 FROM SACADOS WHERE %2 = ?")
+                                      .arg(QLatin1String(core_linha::ColunasPessoa), coluna),
+                                  {valor});
+        } catch (...) {
+            RelancaUtil(QStringLiteral("SelectSQL")); // as every query of the shared routines
+        }
+        core_linha::carregaPessoa(*this, linha);
     } catch (...) {
         throw platform::Error(MensagemExcecao(std::current_exception()));
     }
@@ -20,12 +25,12 @@ void TSacado::busca(const QString &condicao)
 
 void TSacado::BuscaCodigo()
 {
-    busca(QStringLiteral("CODIGO = ") + QuotedStr(IntToStr(Codigo)));
+    busca(QStringLiteral("CODIGO"), Codigo);
 }
 
 void TSacado::BuscaCgc()
 {
-    busca(QStringLiteral("CGC = ") + QuotedStr(Cgc));
+    busca(QStringLiteral("CGC"), Cgc);
 }
 
 void TSacado::CarregaCampos(QSqlQuery &query)

@@ -5,6 +5,7 @@
 // message unchanged.
 
 #include <QString>
+#include <QVariant>
 
 class QSqlQuery;
 
@@ -30,5 +31,5 @@ public:
     void CarregaCampos(QSqlQuery &query);
 
 private:
-    void busca(const QString &condicao);
+    void busca(const QString &coluna, const QVariant &valor);
 };

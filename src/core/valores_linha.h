@@ -40,6 +40,8 @@ inline QDate data(const QVariant &v)
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace core_linha {
 
 // The columns read by the debtor and assignor lookups, in field order.
@@ -53,12 +55,13 @@ inline bool primeiraLinha(QSqlQuery &query)
     return query.isValid();
 }
 
-// Fills TSacado / TCedente (same fields) from the query's first row by position.
+// Fills TSacado / TCedente (same fields) from a row's columns by position;
+// no row empties the fields and clears Encontrado.
 template <typename Pessoa>
-void carregaPessoa(Pessoa &p, QSqlQuery &query)
+void carregaPessoa(Pessoa &p, const std::optional<QVariantList> &linha)
 {
-    const bool found = primeiraLinha(query);
-    auto col = [&](int i) { return found ? query.value(i) : QVariant(); };
+    const bool found = linha.has_value();
+    auto col = [&](int i) { return found ? linha->value(i) : QVariant(); };
     p.Codigo = inteiro(col(0));
     p.Nome = texto(col(1), 40);
     p.Cgc = texto(col(2), 18);
@@ -69,6 +72,19 @@ void carregaPessoa(Pessoa &p, QSqlQuery &query)
     p.Cep = texto(col(7), 10);
     p.Telefone = texto(col(8), 14);
     p.Encontrado = found;
+}
+
+// The same from the query's first row.
+template <typename Pessoa>
+void carregaPessoa(Pessoa &p, QSqlQuery &query)
+{
+    std::optional<QVariantList> linha;
+    if (primeiraLinha(query)) {
+        linha.emplace();
+        for (int i = 0; i < 9; ++i)
+            linha->append(query.value(i));
+    }
+    carregaPessoa(p, linha);
 }
 
 } // namespace core_linha

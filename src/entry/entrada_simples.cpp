@@ -837,9 +837,8 @@ bool TfEntradaSimples::GravaProposta()
                    mbOK);
         return false;
     }
-    const QString aditivo = IntToStr(NumeroAditivo);
-    const QString cedente = IntToStr(CodigoCedente);
     QSqlQuery q_sacados(Conexao());
+    InsercaoMovimento insercao;
     PercursoLista percurso(CDS);
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
         auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
@@ -867,37 +866,31 @@ bool TfEntradaSimples::GravaProposta()
             q_sacados.finish();
         }
 
-        const QString vencimento = DataSQL(campo("Dt_Vencimento")->AsDate());
-        const QString valor = ValorSQL(round2(campo("Valor")->AsFloat()));
+        using I = InsercaoMovimento;
+        const QVariant vencimento = I::Data(campo("Dt_Vencimento")->AsDate());
+        const QVariant valor = I::Valor(round2(campo("Valor")->AsFloat()));
         const double flutuacao = campo("Comp")->AsFloat();
         // The collection list has no title number, bank, agency or account;
         // its float days go in as the clearing days.
-        const QStringList valores{QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(IntToStr(TipoTitulo)),
-                                  QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(aditivo),
-                                  QuotedStr(IntToStr(sacado)),
-                                  QuotedStr(cedente),
-                                  QuotedStr(DataSQL(campo("DT_Entrada")->AsDate())),
-                                  QuotedStr(QString()),
-                                  QuotedStr(vencimento),
-                                  QuotedStr(vencimento),
-                                  QuotedStr(valor),
-                                  QuotedStr(valor),
-                                  QuotedStr(ValorSQL(round2(campo("Fator")->AsFloat()))),
-                                  QuotedStr(IntToStr(campo("Dias")->AsInteger())),
-                                  QuotedStr(ValorSQL(round2(campo("Liquido")->AsFloat()))),
-                                  QuotedStr(ValorSQL(round2(flutuacao))),
-                                  QuotedStr(ValorSQL(flutuacao)),
-                                  QuotedStr(QString()),
-                                  QuotedStr(QString()),
-                                  QuotedStr(QString()),
-                                  QuotedStr(subTipo),
-                                  QuotedStr(QStringLiteral("A")),
-                                  QuotedStr(QStringLiteral("N"))};
-        ExecutaSQL(TextoInsercaoMovimento(valores));
+        insercao.grava({I::Inteiro(TipoTitulo),
+                        I::Inteiro(NumeroAditivo),
+                        I::Inteiro(sacado),
+                        I::Inteiro(CodigoCedente),
+                        I::Data(campo("DT_Entrada")->AsDate()),
+                        I::Texto(QString()),
+                        vencimento,
+                        vencimento,
+                        valor,
+                        valor,
+                        I::Valor(round2(campo("Fator")->AsFloat())),
+                        I::Inteiro(campo("Dias")->AsInteger()),
+                        I::Valor(round2(campo("Liquido")->AsFloat())),
+                        I::Valor(round2(flutuacao)),
+                        I::Valor(flutuacao),
+                        I::Texto(QString()),
+                        I::Texto(QString()),
+                        I::Texto(QString()),
+                        I::Texto(subTipo)});
     }
     return true;
 }

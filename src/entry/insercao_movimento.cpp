@@ -1,5 +1,10 @@
 #include "entry/insercao_movimento.h"
 
+#include "core/utils.h"
+#include "platform/text/error.h"
+
+#include <QSqlError>
+
 #include <span>
 
 namespace {
@@ -43,4 +48,56 @@ QString TextoInsercaoComPraca(const QStringList &valores)
         "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
         "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
     return TextoInsercao(colunas, valores, QStringLiteral("  )                    "));
+}
+
+InsercaoMovimento::InsercaoMovimento(Colunas colunas) : m_query(Conexao())
+{
+    const bool compra = colunas == Colunas::Compra;
+    QStringList valores(compra ? 25 : 19, QStringLiteral("?"));
+    // the values every title has: AREA, NO_BORDERO, TIP_COBRANCA,
+    // TIP_LOCALIZACAO, STATUS and BAIXA
+    for (int i : {0, 1, 3, 4})
+        valores[i] = QStringLiteral("'1'");
+    valores[compra ? 23 : 16] = QStringLiteral("'A'");
+    valores[compra ? 24 : 18] = QStringLiteral("'N'");
+    m_colunas = int(valores.count(QStringLiteral("?")));
+    const QString sql = compra ? TextoInsercaoMovimento(valores) : TextoInsercaoComPraca(valores);
+    if (!m_query.prepare(sql))
+        throw platform::Error(MensagemBanco(m_query.lastError()));
+}
+
+void InsercaoMovimento::grava(const QVariantList &valores)
+{
+    if (valores.size() != m_colunas)
+        throw platform::Error(QStringLiteral("%1 valores para %2 colunas").arg(valores.size()).arg(m_colunas));
+    for (const QVariant &valor : valores)
+        m_query.addBindValue(valor);
+    if (!m_query.exec())
+        throw platform::Error(MensagemBanco(m_query.lastError()));
+}
+
+QVariant InsercaoMovimento::Texto(const QString &texto)
+{
+    // A null QString would be bound as NULL; the text form wrote ''.
+    return texto.isNull() ? QVariant(QStringLiteral("")) : QVariant(texto);
+}
+
+QVariant InsercaoMovimento::Data(const QDate &data)
+{
+    // The titles of a list share a few dates: the last one is kept (a
+    // local date-time costs a look at the time zone each time it is made).
+    static QDate ultima;
+    static QVariant valor;
+    const QDate dia = data.isNull() ? QDate(1899, 12, 30) : data;
+    if (dia != ultima || !valor.isValid()) {
+        ultima = dia;
+        valor = QDateTime(dia, QTime(0, 0));
+    }
+    return valor;
+}
+
+QVariant InsercaoMovimento::Valor(double valor)
+{
+    // The number the server read from the text ValorSQL wrote.
+    return ValorSQL(valor).toDouble();
 }

@@ -6,6 +6,7 @@
 #include "controls/date_edit.h"
 #include "controls/ex_label.h"
 #include "core/calculos.h"
+#include "core/consulta.h"
 #include "core/parametros.h"
 #include "core/sacado.h"
 #include "core/utils.h"
@@ -15,6 +16,7 @@
 #include "entry/proposta_documentos.h"
 #include "entry/transacao_proposta.h"
 #include "platform/data/gridmodel.h"
+#include "platform/data/lookup.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
@@ -40,6 +42,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
@@ -100,6 +103,54 @@ private:
 int Arredonda(double value)
 {
     return int(std::nearbyint(value));
+}
+
+// The debtor code of each document (digits as stored in SACADOS.CGC), read
+// a batch of documents at a time with one prepared statement; a document
+// of no debtor is left out. Where two debtors share a document, the first
+// one the index gives, as a look-up of that document alone finds it.
+QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
+{
+    constexpr int Lote = 100;
+    QStringList pendentes;
+    {
+        QSet<QString> vistos;
+        for (const QString &d : documentos)
+            if (!d.isEmpty() && !vistos.contains(d)) {
+                vistos.insert(d);
+                pendentes << d;
+            }
+    }
+    QHash<QString, int> codigos;
+    if (pendentes.isEmpty())
+        return codigos;
+    QSqlQuery query(Conexao());
+    query.setForwardOnly(true);
+    const QStringList marcas(Lote, QStringLiteral("?"));
+    if (!query.prepare(QStringLiteral("SELECT CGC, CODIGO FROM SACADOS WHERE CGC IN (%1)")
+                           .arg(marcas.join(QStringLiteral(", ")))))
+        throw platform::Error(MensagemBanco(query.lastError()));
+    for (qsizetype inicio = 0; inicio < pendentes.size(); inicio += Lote) {
+        for (qsizetype i = inicio; i < inicio + Lote; ++i) // the last batch repeats its last document
+            query.addBindValue(pendentes.at(qMin(i, pendentes.size() - 1)));
+        if (!query.exec())
+            throw platform::Error(MensagemBanco(query.lastError()));
+        while (query.next()) {
+            QString cgc = query.value(0).toString();
+            while (cgc.endsWith(u' ')) // the comparison ignores trailing blanks
+                cgc.chop(1);
+            if (!codigos.contains(cgc))
+                codigos.insert(cgc, query.value(1).toInt());
+        }
+        query.finish();
+    }
+    return codigos;
+}
+
+// What the totals read of the list's current row.
+TituloTotais titulo(const platform::Field *valor, const platform::Field *liquido, const platform::Field *dias)
+{
+    return {valor->AsFloat(), liquido->AsFloat(), Arredonda(dias->AsFloat())};
 }
 
 QDateTime DataHora(const QDate &date)
@@ -351,6 +402,7 @@ void TfPropostaSimples::criaControles()
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setMinimumHeight(200);
+    DBGrid1->setVerticalHeader(new platform::RowNumberHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DS = new platform::DataGridModel(&CDS, this);
     DS->setObjectName(QStringLiteral("DS"));
@@ -686,12 +738,10 @@ bool TfPropostaSimples::ValidaTitulo()
 
 int TfPropostaSimples::ProximoCodigoSacado()
 {
-    QSqlQuery query(Conexao());
-    if (!query.exec(QStringLiteral("SELECT MAX(CODIGO) FROM SACADOS")))
-        throw platform::Error(MensagemBanco(query.lastError()));
-    if (!query.next())
+    const std::optional<QVariantList> linha = ConsultaLinha(QStringLiteral("SELECT MAX(CODIGO) FROM SACADOS"));
+    if (!linha)
         return 1;
-    return query.value(0).toInt() + 1;
+    return linha->value(0).toInt() + 1;
 }
 
 void TfPropostaSimples::GravaSacado()
@@ -725,6 +775,7 @@ void TfPropostaSimples::BitBtn9Click()
     }
     if (MessageDlg(QStringLiteral("Deseja incluir o titulo."), mtConfirmation, mbYes | mbNo) == mrYes) {
         // Everything that may fail is worked out before the debtor is stored.
+        platform::LookupScope consultas(Conexao()); // the holidays and the next code in one go
         const QDate entrada = DTEntrada->Date();
         const QDate vencimento = DTVencimento->Date();
         const double fator = EdtFator->Value();
@@ -737,6 +788,7 @@ void TfPropostaSimples::BitBtn9Click()
 
         GravaSacado();
 
+        const quint64 versao = CDS.dataVersion();
         CDS.Append();
         try {
             CDS.FieldByName(QStringLiteral("Dt_Entrada"))->setAsDateTime(DataHora(entrada));
@@ -759,6 +811,13 @@ void TfPropostaSimples::BitBtn9Click()
             CDS.Cancel();
             throw;
         }
+        // The totals take the new last title in without reading the list again.
+        if (m_versaoTitulos == versao && CDS.dataVersion() == versao + 1 && CDS.RecNo() == CDS.RecordCount()) {
+            m_titulosTotais.append(titulo(CDS.FieldByName(QStringLiteral("Valor")),
+                                          CDS.FieldByName(QStringLiteral("Liquido")),
+                                          CDS.FieldByName(QStringLiteral("Dias"))));
+            m_versaoTitulos = CDS.dataVersion();
+        }
 
         CalculaTotais();
 
@@ -779,16 +838,26 @@ void TfPropostaSimples::BitBtn9Click()
 
 void TfPropostaSimples::CalculaTotais()
 {
-    QList<TituloTotais> titulos;
+    // The list is read again only when it changed since it was read last
+    // (a title added at the end was taken in as it was added); either way
+    // the list is left after its last row.
+    CDS.CheckBrowseMode();
     {
         ControlesSuspensos suspensos(CDS);
-        for (CDS.First(); !CDS.Eof(); CDS.Next())
-            titulos.append({CDS.FieldByName(QStringLiteral("Valor"))->AsFloat(),
-                            CDS.FieldByName(QStringLiteral("Liquido"))->AsFloat(),
-                            Arredonda(CDS.FieldByName(QStringLiteral("Dias"))->AsFloat())});
+        if (m_versaoTitulos != CDS.dataVersion()) {
+            m_titulosTotais.clear();
+            const platform::Field *valor = CDS.FieldByName(QStringLiteral("Valor"));
+            const platform::Field *liquido = CDS.FieldByName(QStringLiteral("Liquido"));
+            const platform::Field *dias = CDS.FieldByName(QStringLiteral("Dias"));
+            for (CDS.First(); !CDS.Eof(); CDS.Next())
+                m_titulosTotais.append(titulo(valor, liquido, dias));
+            m_versaoTitulos = CDS.dataVersion();
+        } else {
+            CDS.Last();
+        }
     }
     const TaxasDocumento taxas = taxasDigitadas();
-    Totais = ::CalculaTotais(titulos, taxas.Taxas, taxas.PorTitulo, ConfiguracaoTotais::LeCompra());
+    Totais = ::CalculaTotais(m_titulosTotais, taxas.Taxas, taxas.PorTitulo, ConfiguracaoTotais::LeCompra());
 
     lbl_despesaservico->setText(FormataTotal(Totais.TarifaServico));
     lbl_advlorem->setText(FormataTotal(Totais.AdValorem));
@@ -950,58 +1019,64 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
                    mbOK);
         return false;
     }
-    const QString aditivo = IntToStr(numero);
-    const QString cedente = IntToStr(CodigoCedente);
-    TSacado sacado;
+    using I = InsercaoMovimento;
     ControlesSuspensos suspensos(CDS);
+    const platform::Field *fDocumento = CDS.FieldByName(QStringLiteral("Cpf_cnpj"));
+    const platform::Field *fTitulo = CDS.FieldByName(QStringLiteral("Titulo"));
+    const platform::Field *fValor = CDS.FieldByName(QStringLiteral("Valor"));
+    const platform::Field *fVencimento = CDS.FieldByName(QStringLiteral("Dt_Vencimento"));
+    const platform::Field *fEntrada = CDS.FieldByName(QStringLiteral("Dt_Entrada"));
+    const platform::Field *fTipo = CDS.FieldByName(QStringLiteral("Tipo"));
+    const platform::Field *fFator = CDS.FieldByName(QStringLiteral("Fator"));
+    const platform::Field *fDias = CDS.FieldByName(QStringLiteral("Dias"));
+    const platform::Field *fLiquido = CDS.FieldByName(QStringLiteral("Liquido"));
+    const platform::Field *fFloat = CDS.FieldByName(QStringLiteral("Float"));
+    const platform::Field *fComp = CDS.FieldByName(QStringLiteral("Comp"));
+    const platform::Field *fBanco = CDS.FieldByName(QStringLiteral("Banco"));
+    const platform::Field *fAgencia = CDS.FieldByName(QStringLiteral("Agencia"));
+    const platform::Field *fConta = CDS.FieldByName(QStringLiteral("Conta"));
+    // The debtors of the whole list, read inside the save's transaction.
+    QStringList documentos;
+    for (CDS.First(); !CDS.Eof(); CDS.Next())
+        documentos << SoNumeros(fDocumento->AsString()).left(18);
+    const QHash<QString, int> devedores = DevedoresPorDocumento(documentos);
+    InsercaoMovimento insercao;
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
-        auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
-        const QString documento = campo("Cpf_cnpj")->AsString();
-        sacado.Cgc = SoNumeros(documento).left(18);
-        sacado.Encontrado = false;
-        if (!sacado.Cgc.isEmpty())
-            sacado.BuscaCgc();
-        if (!sacado.Encontrado) {
-            const QString titulo = campo("Titulo")->AsString();
+        const QString documento = fDocumento->AsString();
+        const auto achado = devedores.constFind(SoNumeros(documento).left(18));
+        if (achado == devedores.constEnd()) {
+            const QString titulo = fTitulo->AsString();
             throw platform::Error(
                 QStringLiteral("Emitente não encontrado para o título %1 de %2 com vencimento em %3 "
                                "(CPF/CNPJ: %4).\nA proposta não foi salva.")
                     .arg(titulo.isEmpty() ? QStringLiteral("sem número") : titulo,
-                         FormatFloat(QStringLiteral(",0.00"), campo("Valor")->AsFloat()),
-                         DateToStr(campo("Dt_Vencimento")->AsDate()), documento));
+                         FormatFloat(QStringLiteral(",0.00"), fValor->AsFloat()),
+                         DateToStr(fVencimento->AsDate()), documento));
         }
         // Each title is stored with its own kind.
-        const bool cheque = campo("Tipo")->AsString() == QLatin1String("C");
-        const QString vencimento = DataSQL(campo("Dt_Vencimento")->AsDate());
-        const QString valor = ValorSQL(round2(campo("Valor")->AsFloat()));
-        const QStringList valores{
-            QuotedStr(QStringLiteral("1")),
-            QuotedStr(QStringLiteral("1")),
-            QuotedStr(cheque ? QStringLiteral("1") : QStringLiteral("2")),
-            QuotedStr(QStringLiteral("1")),
-            QuotedStr(QStringLiteral("1")),
-            QuotedStr(aditivo),
-            QuotedStr(IntToStr(sacado.Codigo)),
-            QuotedStr(cedente),
-            QuotedStr(DataSQL(campo("Dt_Entrada")->AsDate())),
-            QuotedStr(campo("Titulo")->AsString()),
-            QuotedStr(vencimento),
-            QuotedStr(vencimento),
-            QuotedStr(valor),
-            QuotedStr(valor),
-            QuotedStr(ValorSQL(round2(campo("Fator")->AsFloat()))),
-            QuotedStr(IntToStr(Arredonda(campo("Dias")->AsFloat()))),
-            QuotedStr(ValorSQL(round2(campo("Liquido")->AsFloat()))),
-            QuotedStr(ValorSQL(round2(campo("Float")->AsFloat()))),
-            // A missing clearing code is no number: stored as null.
-            campo("Comp")->IsNull() ? QStringLiteral("NULL") : QuotedStr(campo("Comp")->AsString()),
-            QuotedStr(campo("Banco")->AsString()),
-            QuotedStr(campo("Agencia")->AsString()),
-            QuotedStr(campo("Conta")->AsString()),
-            QuotedStr(cheque ? QStringLiteral("C") : QStringLiteral("D")),
-            QuotedStr(QStringLiteral("A")),
-            QuotedStr(QStringLiteral("N"))};
-        ExecutaSQL(TextoInsercaoMovimento(valores));
+        const bool cheque = fTipo->AsString() == QLatin1String("C");
+        const QVariant vencimento = I::Data(fVencimento->AsDate());
+        const QVariant valor = I::Valor(round2(fValor->AsFloat()));
+        insercao.grava({I::Inteiro(cheque ? 1 : 2),
+                        I::Inteiro(numero),
+                        I::Inteiro(*achado),
+                        I::Inteiro(CodigoCedente),
+                        I::Data(fEntrada->AsDate()),
+                        I::Texto(fTitulo->AsString()),
+                        vencimento,
+                        vencimento,
+                        valor,
+                        valor,
+                        I::Valor(round2(fFator->AsFloat())),
+                        I::Inteiro(Arredonda(fDias->AsFloat())),
+                        I::Valor(round2(fLiquido->AsFloat())),
+                        I::Valor(round2(fFloat->AsFloat())),
+                        // A missing clearing code is no number: stored as null.
+                        fComp->IsNull() ? QVariant() : I::Valor(fComp->AsFloat()),
+                        I::Texto(fBanco->AsString()),
+                        I::Texto(fAgencia->AsString()),
+                        I::Texto(fConta->AsString()),
+                        I::Texto(cheque ? QStringLiteral("C") : QStringLiteral("D"))});
     }
     return true;
 }

@@ -197,6 +197,10 @@ public:
     void FormCloseQuery(bool &canClose) override;
 
 private:
+    // What the totals read of each listed title, in list order; in step
+    // with CDS while m_versaoTitulos is its dataVersion().
+    QList<TituloTotais> m_titulosTotais;
+    quint64 m_versaoTitulos = ~quint64(0);
     void criaControles();
     void criaLista();
     void aplicaModoCobranca();

@@ -556,6 +556,7 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
     }
 
     TSacado sacado;
+    InsercaoMovimento insercao(InsercaoMovimento::Colunas::ComPraca);
     ControlesSuspensos suspensos(CDS);
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
         auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
@@ -570,29 +571,23 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
                     .arg(campo("Num_Titulo")->AsString(), FormatFloat(QStringLiteral(",0.00"), campo("Valor")->AsFloat()),
                          DateToStr(campo("Vencimento")->AsDate()), campo("Sacado")->AsString()));
         }
+        using I = InsercaoMovimento;
         const int cedente = campo("Cod_Cedente")->AsInteger();
-        const QString vencimento = DataSQL(campo("Vencimento")->AsDate());
-        const QString valor = ValorSQL(round2(campo("Valor")->AsFloat()));
-        const QStringList valores{QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(QStringLiteral("1")), // cheque
-                                  QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(QStringLiteral("1")),
-                                  QuotedStr(IntToStr(operacoes.value(cedente))),
-                                  QuotedStr(IntToStr(sacado.Codigo)),
-                                  QuotedStr(IntToStr(cedente)),
-                                  QuotedStr(DataSQL(campo("Entrada")->AsDate())),
-                                  QuotedStr(campo("Num_Titulo")->AsString()),
-                                  QuotedStr(vencimento),
-                                  QuotedStr(vencimento),
-                                  QuotedStr(valor),
-                                  QuotedStr(valor),
-                                  QuotedStr(campo("Banco")->AsString()),
-                                  QuotedStr(QStringLiteral("C")),
-                                  QuotedStr(QStringLiteral("A")),
-                                  QuotedStr(IntToStr(campo("Cod_Praca")->AsInteger())),
-                                  QuotedStr(QStringLiteral("N"))};
-        ExecutaSQL(TextoInsercaoComPraca(valores));
+        const QVariant vencimento = I::Data(campo("Vencimento")->AsDate());
+        const QVariant valor = I::Valor(round2(campo("Valor")->AsFloat()));
+        insercao.grava({I::Inteiro(1), // cheque
+                        I::Inteiro(operacoes.value(cedente)),
+                        I::Inteiro(sacado.Codigo),
+                        I::Inteiro(cedente),
+                        I::Data(campo("Entrada")->AsDate()),
+                        I::Texto(campo("Num_Titulo")->AsString()),
+                        vencimento,
+                        vencimento,
+                        valor,
+                        valor,
+                        I::Texto(campo("Banco")->AsString()),
+                        I::Texto(QStringLiteral("C")),
+                        I::Inteiro(campo("Cod_Praca")->AsInteger())});
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include "controls/calc_edit.h"
 #include "controls/ex_label.h"
 #include "core/utils.h"
+#include "entry/insercao_movimento.h"
+#include "platform/text/format.h"
 #include "entry/proposta_simples.h"
 #include "platform/ui/radio_group.h"
 
@@ -50,6 +52,7 @@ class TestSalvarProposta : public QObject {
 private slots:
     void tresTitulosNumaOperacao();
     void mesmoMomentoNumerosSeguidos();
+    void valoresIguaisAosDaInsercaoEmTexto();
     void falhaNumInsertNaoGravaNada();
     void emitenteAusenteDesfazTudo();
     void numeroComAspasGravadoComoDigitado();
@@ -158,6 +161,87 @@ void TestSalvarProposta::mesmoMomentoNumerosSeguidos()
     QCOMPARE(amb.db.rows("SELECT NO_ADITIVO, ADVALOREM, IOF, DESP_SER, POR_TITULO FROM OPERACOES "
                          "WHERE CODIGO_CEDENTE = 7 ORDER BY NO_ADITIVO"),
              (QList<QVariantList>{{1, 9.0, 9.0, 9.0, "N"}, {2, 1.0, 0.0041, 2.5, "S"}}));
+}
+
+// The save binds its values to one prepared statement; what it stores is,
+// to the last bit, what the INSERT written as text stored: amounts in cents,
+// the factor and float days to 2 decimals, the net value in cents, dates at
+// midnight, empty texts as empty texts and a missing clearing code as null.
+void TestSalvarProposta::valoresIguaisAosDaInsercaoEmTexto()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    struct Caso {
+        double valor, fator, flutuacao;
+        QVariant comp;
+        QString numero;
+    };
+    const QList<Caso> casos{{1000.004, 2.3456, 0, 18, "1"},      {0.125, 3.005, 2.5, QVariant(), "2"},
+                            {1234567.895, 1.115, 1.005, 7, "3"}, {0.1 + 0.2, 0.045, 3, 0, "4"},
+                            {99999999.99, 12.3449, 0, 1, ""},    {19.99, 3, 4.995, QVariant(), "O'B"}};
+    int dias = 10;
+    for (const Caso &c : casos)
+        ListaTitulo(w, Entrada.addDays(dias += 7), c.valor, CpfJose, "C", c.numero, c.fator, c.flutuacao, c.comp);
+    ListaTitulo(w, QDate(), 50.5, CpfJose, "D", "sem data");
+    // what the list holds, as the text form read it
+    QList<QStringList> textos;
+    for (w->CDS.First(); !w->CDS.Eof(); w->CDS.Next()) {
+        auto campo = [w](const char *n) { return w->CDS.FieldByName(QLatin1String(n)); };
+        const bool cheque = campo("Tipo")->AsString() == "C";
+        const QString vencimento = DataSQL(campo("Dt_Vencimento")->AsDate());
+        const QString valor = ValorSQL(round2(campo("Valor")->AsFloat()));
+        textos << QStringList{QuotedStr("1"), QuotedStr("1"), QuotedStr(cheque ? "1" : "2"), QuotedStr("1"),
+                              QuotedStr("1"), QuotedStr("1"), QuotedStr("1"), QuotedStr("7"),
+                              QuotedStr(DataSQL(campo("Dt_Entrada")->AsDate())), QuotedStr(campo("Titulo")->AsString()),
+                              QuotedStr(vencimento), QuotedStr(vencimento), QuotedStr(valor), QuotedStr(valor),
+                              QuotedStr(ValorSQL(round2(campo("Fator")->AsFloat()))),
+                              QuotedStr(IntToStr(int(std::nearbyint(campo("Dias")->AsFloat())))),
+                              QuotedStr(ValorSQL(round2(campo("Liquido")->AsFloat()))),
+                              QuotedStr(ValorSQL(round2(campo("Float")->AsFloat()))),
+                              campo("Comp")->IsNull() ? QStringLiteral("NULL") : QuotedStr(campo("Comp")->AsString()),
+                              QuotedStr(campo("Banco")->AsString()), QuotedStr(campo("Agencia")->AsString()),
+                              QuotedStr(campo("Conta")->AsString()), QuotedStr(cheque ? "C" : "D"), QuotedStr("A"),
+                              QuotedStr("N")};
+    }
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(Linhas(amb), casos.size() + 1);
+    for (const QStringList &valores : textos)
+        amb.db.exec(TextoInsercaoMovimento(valores));
+
+    // each saved row against its text-form twin: every column the same
+    const int n = int(textos.size());
+    const QString iguais = QStringLiteral(
+        "SELECT COUNT(*) FROM MOVIMENTO_GERAL A JOIN MOVIMENTO_GERAL B ON B.SEQUENCIAL = A.SEQUENCIAL + %1 "
+        "WHERE A.AREA IS NOT DISTINCT FROM B.AREA AND A.NO_BORDERO IS NOT DISTINCT FROM B.NO_BORDERO "
+        "AND A.TIP_TITULOS IS NOT DISTINCT FROM B.TIP_TITULOS AND A.TIP_COBRANCA IS NOT DISTINCT FROM B.TIP_COBRANCA "
+        "AND A.TIP_LOCALIZACAO IS NOT DISTINCT FROM B.TIP_LOCALIZACAO AND A.NO_ADITIVO IS NOT DISTINCT FROM B.NO_ADITIVO "
+        "AND A.SACADOS IS NOT DISTINCT FROM B.SACADOS AND A.CODIGO_CEDENTE IS NOT DISTINCT FROM B.CODIGO_CEDENTE "
+        "AND A.DATA_ENTRADA IS NOT DISTINCT FROM B.DATA_ENTRADA AND A.NUM_TITULO IS NOT DISTINCT FROM B.NUM_TITULO "
+        "AND A.DATA_VENCIMENTO IS NOT DISTINCT FROM B.DATA_VENCIMENTO "
+        "AND A.VENCIMENTO_ORIGINAL IS NOT DISTINCT FROM B.VENCIMENTO_ORIGINAL "
+        "AND A.VALOR_TITULO IS NOT DISTINCT FROM B.VALOR_TITULO AND A.SALDO IS NOT DISTINCT FROM B.SALDO "
+        "AND A.FATOR IS NOT DISTINCT FROM B.FATOR AND A.DIAS IS NOT DISTINCT FROM B.DIAS "
+        "AND A.LIQUIDO IS NOT DISTINCT FROM B.LIQUIDO AND A.COMPENSACAO IS NOT DISTINCT FROM B.COMPENSACAO "
+        "AND A.COMP IS NOT DISTINCT FROM B.COMP AND A.COD_BANCO IS NOT DISTINCT FROM B.COD_BANCO "
+        "AND A.COD_AGENCIA IS NOT DISTINCT FROM B.COD_AGENCIA AND A.CONTA IS NOT DISTINCT FROM B.CONTA "
+        "AND A.SUB_TIP_TITULO IS NOT DISTINCT FROM B.SUB_TIP_TITULO AND A.STATUS IS NOT DISTINCT FROM B.STATUS "
+        "AND A.BAIXA IS NOT DISTINCT FROM B.BAIXA").arg(n);
+    QCOMPARE(amb.db.value(iguais).toInt(), n);
+    // and what they hold, for the columns the save rounds
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE COMP IS NULL").toInt(), 2 * 3);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE NUM_TITULO = '' AND NUM_TITULO IS NOT NULL")
+                 .toInt(),
+             2);
+    const auto primeiro = amb.db.rows("SELECT VALOR_TITULO, FATOR, COMPENSACAO, DATA_VENCIMENTO FROM MOVIMENTO_GERAL "
+                                      "WHERE NUM_TITULO = '2' ORDER BY SEQUENCIAL");
+    QCOMPARE(primeiro.size(), 2);
+    QCOMPARE(primeiro[0][0].toDouble(), 0.13);
+    QCOMPARE(primeiro[0][1].toDouble(), round2(3.005)); // 3.00499999... in binary
+    QCOMPARE(primeiro[0][2].toDouble(), 2.5);
+    QCOMPARE(amb.db.value("SELECT DATA_VENCIMENTO FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'sem data'").toDateTime(),
+             QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
 }
 
 void TestSalvarProposta::falhaNumInsertNaoGravaNada()

@@ -317,6 +317,7 @@ void DataSet::Open()
     m_modified = false;
     setState(dsBrowse);
     rebuildView(nullptr);
+    ++m_dataVersion;
     m_pos = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.isEmpty();
@@ -342,6 +343,7 @@ void DataSet::Close()
     m_autoInc = 1;
     resetRecordIds();
     setState(dsInactive);
+    ++m_dataVersion;
     notify(DataEvent::ActiveChanged);
     fire(AfterClose);
 }
@@ -396,6 +398,7 @@ void DataSet::rebuildView(const Row *keep)
 
 void DataSet::rowsReset(const Row *keepCurrent)
 {
+    ++m_dataVersion;
     rebuildView(keepCurrent);
     m_bof = m_eof = m_view.isEmpty();
     notify(DataEvent::DataSetChanged);
@@ -690,12 +693,25 @@ void DataSet::Post()
         row->values = m_buffer;
         rowPosted(*row, false, before);
     }
-    const int oldPos = m_state == dsInsert ? m_insertPos : m_pos;
+    const bool wasInsert = m_state == dsInsert;
+    const int oldPos = wasInsert ? m_insertPos : m_pos;
     m_buffer.clear();
     m_modified = false;
     setState(dsBrowse);
     m_pos = oldPos;
-    rebuildView(row);
+    // Without a filter or an order the view keeps its rows where they are:
+    // an edited row stays in place and a row appended at the end goes last,
+    // with no walk over the whole list (a list typed title by title).
+    const bool plainView = !(m_filtered && m_filterHandler) && m_indexFields.isEmpty();
+    if (plainView && !wasInsert && currentRow() == row) {
+        // nothing moves
+    } else if (plainView && wasInsert && oldPos == m_view.size() && m_rows.back().get() == row) {
+        m_view.push_back(row);
+        m_pos = int(m_view.size()) - 1;
+    } else {
+        rebuildView(row);
+    }
+    ++m_dataVersion;
     m_bof = m_eof = m_view.isEmpty();
     notify(DataEvent::StateChanged);
     notify(DataEvent::DataSetChanged);
@@ -750,6 +766,7 @@ void DataSet::Delete()
         m_pos = int(m_view.size()) - 1;
     m_bof = m_eof = m_view.isEmpty();
     const bool emptied = m_rows.empty();
+    ++m_dataVersion;
     rowDeleted(std::move(removed));
     if (emptied)
         lastRowDeleted();
@@ -880,6 +897,7 @@ void DataSet::setFiltered(bool filtered)
     if (Active())
         CheckBrowseMode();
     m_filtered = filtered;
+    ++m_dataVersion;
     if (Active()) {
         rebuildView(currentRow());
         First();
@@ -892,6 +910,7 @@ void DataSet::setOnFilterRecord(std::function<void(DataSet &, bool &)> handler)
     if (Active())
         CheckBrowseMode();
     m_filterHandler = std::move(handler);
+    ++m_dataVersion;
     if (Active() && m_filtered) {
         rebuildView(currentRow());
         First();

@@ -150,6 +150,11 @@ public:
     QVariant viewValue(int row, int fieldIndex) const;
     Bookmark viewBookmark(int row) const;
 
+    // Changes whenever the rows change: a row posted or deleted, the set
+    // opened, closed or reloaded, reordered or filtered anew. Moving the
+    // cursor and editing a record not yet posted leave it as it is.
+    quint64 dataVersion() const { return m_dataVersion; }
+
 signals:
     // Qt-side notifications besides the data sources (cheap to observe in tests).
     void stateChanged(platform::DataSetState state);
@@ -241,6 +246,7 @@ private:
     QString m_indexFieldNames;
     QList<Field *> m_indexFields;
     int m_disableCount = 0;
+    quint64 m_dataVersion = 0;
     bool m_pendingChange = false;
     bool m_pendingState = false;
     bool m_pendingActive = false;

@@ -1,5 +1,6 @@
 #include "platform/data/gridmodel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -17,6 +18,7 @@ DataGridModel::DataGridModel(DataSet *dataSet, QObject *parent)
     connect(&m_link, &DataLink::dataSetScrolled, this, [this] { emit currentRowChanged(currentRow()); });
     connect(&m_link, &DataLink::recordChanged, this, &DataGridModel::recordChanged);
     m_rows = m_dataSet ? m_dataSet->viewRowCount() : 0;
+    m_insertRow = m_dataSet ? m_dataSet->viewInsertRow() : -1;
 }
 
 void DataGridModel::setColumns(const QList<GridColumn> &columns)
@@ -25,6 +27,7 @@ void DataGridModel::setColumns(const QList<GridColumn> &columns)
     m_columns = columns;
     m_autoColumns = columns.isEmpty();
     m_rows = m_dataSet ? m_dataSet->viewRowCount() : 0;
+    m_insertRow = m_dataSet ? m_dataSet->viewInsertRow() : -1;
     endResetModel();
     emit currentRowChanged(currentRow());
 }
@@ -130,15 +133,35 @@ void DataGridModel::notifyCellClicked(int row, int column)
 
 void DataGridModel::refresh(bool layout)
 {
-    // the same number of rows: only the texts changed (no reset, so an open
-    // editor and the view's scroll position stay); otherwise start anew
+    // The same number of rows: only the texts changed (no reset, so an open
+    // editor and the view's scroll position stay). A record being appended
+    // or inserted comes in as one row, and leaves as one when cancelled, so
+    // that a list typed row by row is never laid out anew; anything else
+    // starts anew.
     const int rows = m_dataSet ? m_dataSet->viewRowCount() : 0;
-    if (rows == m_rows && !layout) {
+    const int insertRow = m_dataSet ? m_dataSet->viewInsertRow() : -1;
+    if (!layout && insertRow >= 0 && m_insertRow < 0 && rows == m_rows + 1) {
+        m_changingRows = true;
+        beginInsertRows(QModelIndex(), insertRow, insertRow);
+        m_rows = rows;
+        m_insertRow = insertRow;
+        endInsertRows();
+        m_changingRows = false;
+    } else if (!layout && insertRow < 0 && m_insertRow >= 0 && m_insertRow < m_rows && rows == m_rows - 1) {
+        m_changingRows = true;
+        beginRemoveRows(QModelIndex(), m_insertRow, m_insertRow);
+        m_rows = rows;
+        m_insertRow = -1;
+        endRemoveRows();
+        m_changingRows = false;
+    } else if (rows == m_rows && !layout) {
+        m_insertRow = insertRow;
         if (rows > 0)
             emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
     } else {
         beginResetModel();
         m_rows = rows;
+        m_insertRow = insertRow;
         endResetModel();
     }
     emit currentRowChanged(currentRow());
@@ -256,6 +279,37 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
     }
 }
 
+// ---------------------------------------------------------------- row numbers
+
+RowNumberHeader::RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+{
+    // as QTableView sets up its own vertical header
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize RowNumberHeader::sizeHint() const
+{
+    // Measured again only when the last row's number takes another digit.
+    const int rows = count();
+    const int digits = int(QString::number(rows).size());
+    if (digits == m_hintDigits && m_hint.isValid())
+        return m_hint;
+    QSize hint(0, 0);
+    if (rows > 0)
+        hint = sectionSizeFromContents(0).expandedTo(sectionSizeFromContents(rows - 1));
+    m_hint = hint;
+    m_hintDigits = rows > 0 ? digits : -1;
+    return hint;
+}
+
+bool RowNumberHeader::event(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        m_hintDigits = -1;
+    return QHeaderView::event(e);
+}
+
 // ---------------------------------------------------------------- binder
 
 DataGridBinder *DataGridBinder::bind(QTableView *view, DataGridModel *model)
@@ -277,6 +331,9 @@ DataGridBinder::DataGridBinder(QTableView *view, DataGridModel *model) : QObject
         applyWidths();
         followCursor();
     });
+    // The view puts the data set's row back after a row came or went.
+    connect(model, &QAbstractItemModel::rowsInserted, this, &DataGridBinder::followCursor);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &DataGridBinder::followCursor);
     connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             m_model->notifyCellClicked(index.row(), index.column());
@@ -304,7 +361,9 @@ void DataGridBinder::applyWidths()
 
 void DataGridBinder::viewRowChanged(int row)
 {
-    if (m_syncing || row < 0 || row == m_model->currentRow())
+    // While a row comes or goes the view moves its current index by itself:
+    // that is no choice of the user.
+    if (m_syncing || m_model->changingRows() || row < 0 || row == m_model->currentRow())
         return;
     try {
         m_model->setCurrentRow(row);

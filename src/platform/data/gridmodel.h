@@ -16,6 +16,7 @@
 #include "platform/data/datasource.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QPointer>
 
 class QTableView;
@@ -60,6 +61,9 @@ public:
     // Moves the data set's cursor to a row of the grid (posting a pending
     // edit first, as leaving a row does). May raise.
     void setCurrentRow(int row);
+    // True while a row is being inserted or removed (the view's own moves
+    // of its current index are then not the user's).
+    bool changingRows() const { return m_changingRows; }
     // Reported by the binder after a click moved the cursor.
     void notifyCellClicked(int row, int column);
 
@@ -86,7 +90,29 @@ private:
     bool m_autoColumns = true;
     bool m_readOnly = false;
     int m_rows = 0;
+    int m_insertRow = -1; // the record being inserted, as the view has it
+    bool m_changingRows = false;
     CellHook m_hook;
+};
+
+// The vertical header of a grid that numbers its rows. It is as wide as its
+// widest number (the last row's), measured again only when that number
+// takes another digit: Qt's own header measures up to 200 rows again after
+// every row added, which a list typed row by row pays on each row.
+//
+//     grid->setVerticalHeader(new RowNumberHeader(grid));
+class RowNumberHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit RowNumberHeader(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    mutable QSize m_hint;
+    mutable int m_hintDigits = -1;
 };
 
 class DataGridBinder : public QObject {

@@ -58,6 +58,7 @@ private slots:
     void followsTheCursorBothWays();
     void editsThroughPost();
     void clickAndMarkColumn();
+    void rowsAddedOneByOneWithoutReset();
     void insertedRecordShowsAsARow();
 };
 
@@ -263,6 +264,66 @@ void TestGridModel::insertedRecordShowsAsARow()
     f.ds.Cancel();
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(view.currentIndex().row(), 1);
+}
+
+// A list typed row by row: each new record comes in as one inserted row and
+// a cancelled one leaves as one removed row; the grid is never reset, the
+// current row follows the record, and the cells show the right rows.
+void TestGridModel::rowsAddedOneByOneWithoutReset()
+{
+    Fixture f;
+    DataGridModel model(&f.ds);
+    model.setColumns(f.columns());
+    QTableView view;
+    DataGridBinder::bind(&view, &model);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    for (int i = 4; i <= 6; ++i) {
+        f.add("N", QStringLiteral("A%1").arg(i), i, QDate(2024, 3, i));
+        QCOMPARE(model.rowCount(), i);
+        QCOMPARE(view.currentIndex().row(), i - 1);
+        QCOMPARE(f.ds.RecNo(), i);
+    }
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(inserted.at(2).at(1).toInt(), 5); // each at the end
+    QCOMPARE(model.index(5, 2).data().toString(), QString("A6"));
+    QCOMPARE(model.index(5, 3).data().toString(), QString("6,00"));
+
+    // a record inserted in the middle, then cancelled
+    f.ds.setRecNo(2);
+    f.ds.Insert();
+    QCOMPARE(inserted.count(), 4);
+    QCOMPARE(inserted.last().at(1).toInt(), 1);
+    QCOMPARE(model.rowCount(), 7);
+    QCOMPARE(view.currentIndex().row(), 1);
+    f.ds.Cancel();
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.last().at(1).toInt(), 1);
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QCOMPARE(f.ds.RecNo(), 2);
+    QCOMPARE(model.index(1, 2).data().toString(), QString("A2"));
+
+    // an appended record cancelled: the cursor goes back where it was
+    f.ds.Append();
+    QCOMPARE(view.currentIndex().row(), 6);
+    f.ds.Cancel();
+    QCOMPARE(model.rowCount(), 6);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QCOMPARE(f.ds.RecNo(), 2);
+    QCOMPARE(resets.count(), 0);
+
+    // rows added while the controls are off come in with one reset
+    f.ds.DisableControls();
+    f.add("N", "B1", 1, QDate());
+    f.add("N", "B2", 2, QDate());
+    f.ds.EnableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowCount(), 8);
+    QCOMPARE(view.currentIndex().row(), 7);
+    QCOMPARE(model.index(7, 2).data().toString(), QString("B2"));
 }
 
 QTEST_MAIN(TestGridModel)
