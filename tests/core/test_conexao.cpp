@@ -1,6 +1,7 @@
 // The connection, the SQL text helpers, rounding to cents, operation
 // numbers, the company name, the wrapping of failures and transactions.
 
+#include "core/consulta.h"
 #include "core/utils.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
@@ -455,6 +456,14 @@ void TestConexao::bancoAntigoEmWindows1252()
         SelectSQL(achado, "SELECT CODIGO FROM SACADOS WHERE NOME = " + QuotedStr("JOSÉ DA CONCEIÇÃO"));
         QVERIFY(achado.next());
         QCOMPARE(achado.value(0).toInt(), 1);
+        // The entry's prepared look-ups read and bind the same texts.
+        const auto nomeConsultado = ConsultaLinha("SELECT NOME FROM SACADOS WHERE CODIGO = ?", {1});
+        QVERIFY(nomeConsultado.has_value());
+        QCOMPARE(nomeConsultado->value(0).toString(), QString("JOSÉ DA CONCEIÇÃO"));
+        const auto codigoConsultado = ConsultaLinha("SELECT CODIGO FROM SACADOS WHERE NOME = ?",
+                                                    {QString("JOSÉ DA CONCEIÇÃO")});
+        QVERIFY(codigoConsultado.has_value());
+        QCOMPARE(codigoConsultado->value(0).toInt(), 1);
 
         // Saved back by a window, by a statement text and by bound values:
         // a name as long as the column, all accents.
