@@ -275,7 +275,7 @@ void TestOutput::previewOpensThroughTheModalHook()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("preview.pdf"));
         SetupReportDevice(preview->document(), &printer);
-        emit preview->paintRequested(&printer);
+        preview->paint(&printer);
         preview->reject();
     });
     sample.report.preview();
