@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Measures the program's heavy work against the same work done bare (QtSql
+# prepared statements in one transaction, a plain QPdfWriter) on a Release
+# build: configures build-release/ with the benchmarks on, builds them, and
+# runs every bench/bench_*.cpp executable (or only the areas named, e.g.
+# `scripts/bench.sh entrada gravacao`). Each prints
+#     work | median ms | bare ms | ratio | peak MB
+# with medians of at least 5 alternating runs. The databases it measures on
+# are made by the benchmarks themselves and kept in build-release/bench-data/.
+# Not a test: CI never runs it.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+bash scripts/setup.sh
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+build="$here/build-release"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFACTORING_BENCH=ON "${launcher[@]}" >/dev/null
+
+areas=("$@")
+if [ ${#areas[@]} -eq 0 ]; then
+  for source in bench/bench_*.cpp; do
+    name="$(basename "$source" .cpp)"
+    areas+=("${name#bench_}")
+  done
+fi
+targets=()
+for area in "${areas[@]}"; do targets+=("bench_$area"); done
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export ISC_USER="${ISC_USER:-SYSDBA}"
+unset ISC_PASSWORD
+export FACTORING_BENCH_DATA="$build/bench-data"
+mkdir -p "$FACTORING_BENCH_DATA"
+echo "Release build, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+status=0
+for target in "${targets[@]}"; do
+  echo
+  echo "== $target"
+  (cd "$build" && "$build/bench/$target") || status=1
+done
+exit $status
