@@ -25,7 +25,9 @@ bool isNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// Order of two stored values of one field: nulls first.
+// Order of two stored values of one field: nulls first. Values stored as
+// the field's own type are compared in place, without copies (sorting a
+// long list compares each row many times).
 int compareValues(const QVariant &a, const QVariant &b, FieldType type)
 {
     const bool an = isNullValue(a), bn = isNullValue(b);
@@ -34,14 +36,29 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type)
     switch (type) {
     case FieldType::String:
     case FieldType::Memo: {
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+            const int c = QString::compare(*static_cast<const QString *>(a.constData()),
+                                           *static_cast<const QString *>(b.constData()), Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
         const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case FieldType::Date: {
+        if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
+            const QDate &x = *static_cast<const QDate *>(a.constData());
+            const QDate &y = *static_cast<const QDate *>(b.constData());
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
         const QDate x = a.toDate(), y = b.toDate();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     case FieldType::DateTime: {
+        if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+            const QDateTime &x = *static_cast<const QDateTime *>(a.constData());
+            const QDateTime &y = *static_cast<const QDateTime *>(b.constData());
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
@@ -381,7 +398,11 @@ void DataSet::rebuildView(const Row *keep)
         const QList<Field *> fields = m_indexFields;
         std::stable_sort(m_view.begin(), m_view.end(), [&fields](const Row *a, const Row *b) {
             for (const Field *f : fields) {
-                const int c = compareValues(a->values.value(f->Index()), b->values.value(f->Index()), f->DataType());
+                static const QVariant none;
+                const int i = f->Index();
+                const QVariant &x = i < a->values.size() ? a->values.at(i) : none;
+                const QVariant &y = i < b->values.size() ? b->values.at(i) : none;
+                const int c = compareValues(x, y, f->DataType());
                 if (c != 0)
                     return c < 0;
             }

@@ -205,36 +205,6 @@ public:
     QVariant value(const QString &) const override { return QVariant(); }
 };
 
-// A copy of one row, kept so a group footer prints the group that ended
-// while the source already stands on the next group's first row.
-class RowCopy : public ReportRow {
-public:
-    void capture(const ReportSource &source)
-    {
-        m_fields.clear();
-        for (const QString &name : source.fieldNames())
-            m_fields.insert(name.toUpper(), Field{source.value(name), source.displayText(name), source.isNull(name)});
-    }
-    QVariant value(const QString &fieldName) const override { return field(fieldName).value; }
-    bool isNull(const QString &fieldName) const override { return field(fieldName).null; }
-    QString displayText(const QString &fieldName) const override { return field(fieldName).text; }
-
-private:
-    struct Field {
-        QVariant value;
-        QString text;
-        bool null = true;
-    };
-    const Field &field(const QString &fieldName) const
-    {
-        auto it = m_fields.constFind(fieldName.toUpper());
-        if (it == m_fields.cend())
-            throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
-        return *it;
-    }
-    QHash<QString, Field> m_fields;
-};
-
 const EmptyRow &NoRow()
 {
     static const EmptyRow row;
@@ -556,7 +526,7 @@ private:
     bool m_finished = false;
     ReportSource *m_source = nullptr;
     bool m_keepCopy = false;
-    RowCopy m_lastRow;
+    std::unique_ptr<ReportRow> m_lastRow; // the row the group that ends ended on
     QList<QVariant> m_keys;
     bool m_firstRow = true;
     qreal m_y = 0;
@@ -635,7 +605,7 @@ void ReportEngine::printRow()
     }
     if (breakLevel >= 0) {
         if (!m_firstRow) {
-            m_row = &m_lastRow;
+            m_row = m_lastRow.get();
             m_report.m_row = m_row;
             printFooters(breakLevel);
             m_row = source;
@@ -650,7 +620,7 @@ void ReportEngine::printRow()
         aggregate->accumulate(*source);
     printBand(m_report.uniqueBand(BandType::Detail));
     if (m_keepCopy)
-        m_lastRow.capture(*source);
+        m_lastRow = source->keepRow();
     m_firstRow = false;
     source->next();
 }

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -31,6 +32,8 @@ PreviewRecorder *currentRecorder = nullptr;
 // Pages laid out between two turns of the event loop while the preview
 // counts the pages of a long report.
 constexpr int PagesPerTurn = 5;
+// Asks for the last page, whatever the count.
+constexpr int LastPage = std::numeric_limits<int>::max();
 }
 
 // ------------------------------------------------------------------ pages
@@ -191,8 +194,8 @@ void ReportPreview::build()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    action("fit-width", QStringLiteral("Ajustar à largura"), [this] { setZoom(0, 1); });
-    action("fit-page", QStringLiteral("Página inteira"), [this] { setZoom(1, 1); });
+    action("zoom-fit-width", QStringLiteral("Ajustar à largura"), [this] { setZoom(0, 1); });
+    action("zoom-fit-page", QStringLiteral("Página inteira"), [this] { setZoom(1, 1); });
     action("zoom-in", QStringLiteral("Ampliar"), [this] { setZoom(2, m_factor * 1.25); });
     action("zoom-out", QStringLiteral("Reduzir"), [this] { setZoom(2, m_factor / 1.25); });
     m_toolBar->addSeparator();
@@ -207,9 +210,9 @@ void ReportPreview::build()
     m_pageCount->setObjectName(QStringLiteral("lblPaginas"));
     m_toolBar->addWidget(m_pageCount);
     action("go-next", QStringLiteral("Próxima página"), [this] { setCurrentPage(currentPage() + 1); });
-    action("go-last", QStringLiteral("Última página"), [this] { setCurrentPage(m_pages->pageCount()); });
+    action("go-last", QStringLiteral("Última página"), [this] { setCurrentPage(LastPage); });
     m_toolBar->addSeparator();
-    action("print", QStringLiteral("Imprimir"), [this] { print(); });
+    action("printer", QStringLiteral("Imprimir"), [this] { print(); });
     connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int number) {
         if (number != currentPage())
             setCurrentPage(number);
@@ -259,6 +262,10 @@ void ReportPreview::countMore()
     } catch (const Error &error) {
         m_counting = false;
         MessageDlg(error.message(), mtError, mbOK);
+        return;
+    } catch (const std::exception &error) {
+        m_counting = false;
+        MessageDlg(QString::fromUtf8(error.what()), mtError, mbOK);
         return;
     }
     updateCount();
@@ -354,7 +361,7 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_End:
         if (event->modifiers() & Qt::ControlModifier) {
-            setCurrentPage(m_pages->pageCount());
+            setCurrentPage(LastPage);
             return;
         }
         break;
