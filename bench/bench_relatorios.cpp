@@ -230,27 +230,23 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const int runs = 5;
     bench::printHeader();
-    for (const QString &kind : {QStringLiteral("r"), QStringLiteral("r2")}) {
-        QList<double> work, plain;
-        long workPeak = 0, plainPeak = 0;
-        QList<double> workPeaks, plainPeaks;
-        for (int i = 0; i < runs; ++i) {
-            const Run w = runChild({kind, path, dir.filePath(QStringLiteral("report.pdf"))});
-            const Run b = runChild({QStringLiteral("bare"), path, dir.filePath(QStringLiteral("bare.pdf"))});
-            work << w.ms;
-            plain << b.ms;
-            workPeaks << double(w.peakKb);
-            plainPeaks << double(b.peakKb);
-        }
-        workPeak = long(bench::medianMs(workPeaks));
-        plainPeak = long(bench::medianMs(plainPeaks));
-        bench::printRow(kind == QLatin1String("r")
-                            ? QStringLiteral("titles report over 100,000 titles to PDF")
-                            : QStringLiteral("titles report, second layout, to PDF"),
-                        bench::medianMs(work), bench::medianMs(plain), workPeak);
-        bench::printNote(QStringLiteral("bare QPdfWriter peak %1 MB; report peak is the median of its runs")
-                             .arg(double(plainPeak) / 1024, 0, 'f', 1));
+    QList<double> work, plain, workPeaks, plainPeaks, second;
+    for (int i = 0; i < runs; ++i) {
+        const Run w = runChild({QStringLiteral("r"), path, dir.filePath(QStringLiteral("report.pdf"))});
+        const Run b = runChild({QStringLiteral("bare"), path, dir.filePath(QStringLiteral("bare.pdf"))});
+        work << w.ms;
+        plain << b.ms;
+        workPeaks << double(w.peakKb);
+        plainPeaks << double(b.peakKb);
+        second << runChild({QStringLiteral("r2"), path, dir.filePath(QStringLiteral("report2.pdf"))}).ms;
     }
+    bench::printRow(QStringLiteral("titles report over 100,000 titles to PDF"), bench::medianMs(work),
+                    bench::medianMs(plain), long(bench::medianMs(workPeaks)));
+    bench::printNote(QStringLiteral("peaks are medians of the runs, each a process of its own; bare QPdfWriter "
+                                    "peak %1 MB")
+                         .arg(bench::medianMs(plainPeaks) / 1024, 0, 'f', 1));
+    bench::printNote(QStringLiteral("second layout (one group per assignor, grand total) to PDF: %1 ms")
+                         .arg(bench::medianMs(second), 0, 'f', 1));
     QList<double> first;
     for (int i = 0; i < runs; ++i)
         first << runChild({QStringLiteral("preview"), path, QString()}).ms;

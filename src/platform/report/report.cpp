@@ -74,7 +74,7 @@ struct FontMeasure {
         }
         return sum * 1.1;
     }
-    static constexpr qsizetype MaxTexts = 50000;
+    static constexpr qsizetype MaxTexts = 10000;
     QFontMetricsF metrics;
     qreal charAdvances[0x250] = {}; // Latin letters, digits and signs; -1 not measured yet
     qreal lineHeightMm = 0;
