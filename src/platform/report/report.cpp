@@ -458,7 +458,6 @@ ReportRule *ReportBand::addRule(const QString &name, const QLineF &line, ReportR
 
 // ------------------------------------------------------------------ engine
 
-// Lays one printing of a report out into pages.
 // Lays one printing of a report out into pages. The rows are walked one at
 // a time as pages are asked for; a page is handed out once the next one has
 // begun (or the report has ended), complete with its footer.
