@@ -2,7 +2,7 @@
 // "Baixa Total" and no dates), against a bare fetch of the same statement:
 // one forward-only query whose every value is read and kept.
 
-#include "bench_util.h"
+#include "titulos_abertos.h"
 
 #include "core/utils.h"
 #include "movements/baixa_titulos.h"
@@ -24,14 +24,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     // Every title open, so that the search lists all of them.
-    const QString path = bench::makeBenchDatabase(Titulos, Titulos);
+    const QString path = bench::makeOpenTitlesDatabase(Titulos);
     QSqlDatabase db = bench::openBenchConnection(path, QStringLiteral("bench"));
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("UPDATE MOVIMENTO_GERAL SET STATUS = 'A', SALDO = VALOR_TITULO, "
-                                   "DATA_PAGAMENTO = NULL")))
-            throw std::runtime_error(q.lastError().text().toStdString());
-    }
     DefineConexao(db);
 
     T_frmBaixaTitulos janela;

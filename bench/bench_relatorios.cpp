@@ -8,7 +8,7 @@
 //         one run: KIND "r" (first layout), "r2" (second layout), "bare",
 //         "preview" (time to the preview's first page); prints "ms peak-kB"
 
-#include "bench_util.h"
+#include "titulos_abertos.h"
 
 #include "core/utils.h"
 #include "platform/report/report_preview.h"
@@ -216,16 +216,7 @@ int main(int argc, char **argv)
         return child(args);
 
     // Every title open, so that "Abertos" lists all of them.
-    const QString path = bench::makeBenchDatabase(Titulos, Titulos);
-    {
-        QSqlDatabase db = bench::openBenchConnection(path, QStringLiteral("setup"));
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("UPDATE MOVIMENTO_GERAL SET STATUS = 'A', SALDO = VALOR_TITULO, "
-                                   "DATA_PAGAMENTO = NULL")))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    const QString path = bench::makeOpenTitlesDatabase(Titulos);
 
     QTemporaryDir dir;
     const int runs = 5;
