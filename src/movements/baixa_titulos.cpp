@@ -266,8 +266,11 @@ QString T_frmBaixaTitulos::SqlPesquisa(int nossoNumero) const
 void T_frmBaixaTitulos::PesquisarTitulos(int nossoNumero)
 {
     const QString sql = SqlPesquisa(nossoNumero);
-    AbreSQL(CDS, sql);
+    // The order is set while the list is closed, so that opening sorts the
+    // rows once.
+    CDS->Close();
     CDS->setIndexFieldNames(QStringLiteral("DATA_VENCIMENTO"));
+    AbreSQL(CDS, sql);
     CDS->First();
 }
 

@@ -3,8 +3,6 @@
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
 
-#include <QFontMetricsF>
-#include <QImage>
 
 using platform::BandType;
 using platform::ReportBand;
@@ -58,20 +56,9 @@ QString TextoPeriodo(const QDate &inicio, const QDate &fim)
 
 QString CortaNaLargura(const QString &text, const QFont &font, qreal widthMm)
 {
-    // Measured at a fine resolution, as the report lays text out.
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(1200 / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    const QFontMetricsF metrics(font, &device);
-    const qreal largura = widthMm * 1200 / 25.4;
-    QString cortado = text;
-    while (!cortado.isEmpty() && metrics.horizontalAdvance(cortado) > largura)
-        cortado.chop(1);
-    return cortado;
+    // Measured as the report lays text out (and with its kept measurements).
+    const qreal largura = widthMm * platform::ReportMeasureDpi / 25.4;
+    return platform::ReportFitText(text, font, [largura](qreal avanco) { return avanco <= largura; });
 }
 
 } // namespace reports

@@ -25,7 +25,9 @@ bool isNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// Order of two stored values of one field: nulls first.
+// Order of two stored values of one field: nulls first. Values stored as
+// the field's own type are compared in place, without copies (sorting a
+// long list compares each row many times).
 int compareValues(const QVariant &a, const QVariant &b, FieldType type)
 {
     const bool an = isNullValue(a), bn = isNullValue(b);
@@ -34,14 +36,29 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type)
     switch (type) {
     case FieldType::String:
     case FieldType::Memo: {
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+            const int c = QString::compare(*static_cast<const QString *>(a.constData()),
+                                           *static_cast<const QString *>(b.constData()), Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
         const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case FieldType::Date: {
+        if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
+            const QDate &x = *static_cast<const QDate *>(a.constData());
+            const QDate &y = *static_cast<const QDate *>(b.constData());
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
         const QDate x = a.toDate(), y = b.toDate();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     case FieldType::DateTime: {
+        if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+            const QDateTime &x = *static_cast<const QDateTime *>(a.constData());
+            const QDateTime &y = *static_cast<const QDateTime *>(b.constData());
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
@@ -379,11 +396,15 @@ void DataSet::rebuildView(const Row *keep)
     for (const auto &row : m_rows)
         if (accepts(row.get()))
             m_view.push_back(row.get());
-    if (!m_indexFields.isEmpty()) {
+    if (!m_indexFields.isEmpty() && !sortByDay(m_view, m_indexFields)) {
         const QList<Field *> fields = m_indexFields;
         std::stable_sort(m_view.begin(), m_view.end(), [&fields](const Row *a, const Row *b) {
             for (const Field *f : fields) {
-                const int c = compareValues(a->values.value(f->Index()), b->values.value(f->Index()), f->DataType());
+                static const QVariant none;
+                const int i = f->Index();
+                const QVariant &x = i < a->values.size() ? a->values.at(i) : none;
+                const QVariant &y = i < b->values.size() ? b->values.at(i) : none;
+                const int c = compareValues(x, y, f->DataType());
                 if (c != 0)
                     return c < 0;
             }
@@ -394,6 +415,47 @@ void DataSet::rebuildView(const Row *keep)
     if (pos < 0)
         pos = qMin(qMax(oldPos, 0), int(m_view.size()) - 1);
     m_pos = m_view.isEmpty() ? -1 : pos;
+}
+
+// A list ordered on one date or date-time field (a due date) is sorted on
+// numbers read once from each row: the day, and for a date-time its local
+// time of day, in the order two stamps of one time zone compare. Nulls come
+// first, as in every order. Any other value leaves the sort to compareValues.
+bool DataSet::sortByDay(QVector<Row *> &view, const QList<Field *> &fields)
+{
+    if (fields.size() != 1)
+        return false;
+    const Field *field = fields.first();
+    const FieldType type = field->DataType();
+    if (type != FieldType::Date && type != FieldType::DateTime)
+        return false;
+    const int index = field->Index();
+    std::vector<std::pair<qint64, Row *>> keyed;
+    keyed.reserve(size_t(view.size()));
+    for (Row *row : std::as_const(view)) {
+        static const QVariant none;
+        const QVariant &v = index < row->values.size() ? row->values.at(index) : none;
+        qint64 key = std::numeric_limits<qint64>::min();
+        if (isNullValue(v)) {
+            // nulls first
+        } else if (type == FieldType::Date && v.typeId() == QMetaType::QDate
+                   && static_cast<const QDate *>(v.constData())->isValid()) {
+            key = static_cast<const QDate *>(v.constData())->toJulianDay();
+        } else if (type == FieldType::DateTime && v.typeId() == QMetaType::QDateTime) {
+            const QDateTime &stamp = *static_cast<const QDateTime *>(v.constData());
+            if (!stamp.isValid() || stamp.timeSpec() != Qt::LocalTime)
+                return false;
+            key = stamp.date().toJulianDay() * qint64(86400000) + stamp.time().msecsSinceStartOfDay();
+        } else {
+            return false;
+        }
+        keyed.emplace_back(key, row);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < view.size(); ++i)
+        view[i] = keyed[size_t(i)].second;
+    return true;
 }
 
 void DataSet::rowsReset(const Row *keepCurrent)

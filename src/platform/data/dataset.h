@@ -216,6 +216,7 @@ private:
     void setFieldValue(Field *field, const QVariant &value);
     void setState(DataSetState state);
     void rebuildView(const Row *keep);
+    static bool sortByDay(QVector<Row *> &view, const QList<Field *> &fields);
     bool accepts(Row *row);
     void beginInsert(bool append);
     void checkRequiredFields();

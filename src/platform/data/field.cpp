@@ -332,7 +332,11 @@ QVariant Field::normalize(const QVariant &value) const
         return QVariant();
     const int typeId = value.metaType().id();
     const bool isText = typeId == QMetaType::QString || typeId == QMetaType::QByteArray || typeId == QMetaType::QChar;
-    const QString text = typeId == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+    // Only a text value is read as text: turning every number and date of
+    // a fetch into text would cost more than the fetch itself.
+    const QString text = !isText ? QString()
+                         : typeId == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+                                                           : value.toString();
     const bool isDate = typeId == QMetaType::QDate;
     const bool isDateTime = typeId == QMetaType::QDateTime;
 

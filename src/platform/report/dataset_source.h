@@ -23,6 +23,9 @@ public:
     bool isNull(const QString &fieldName) const override;
     // The field's display text (its display format, date format or edit mask).
     QString displayText(const QString &fieldName) const override;
+    // The row's place in the data set: its fields are read from there (and
+    // their texts made) only when asked for.
+    std::unique_ptr<ReportRow> keepRow() const override;
 
 private:
     DataSet *m_dataSet;

@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace platform {
 
@@ -21,7 +23,7 @@ constexpr qreal Epsilon = 0.001; // mm
 
 // Text is measured at a fine resolution so that widths do not suffer from
 // screen hinting; the result is converted to millimetres.
-constexpr int MeasureDpi = 1200;
+constexpr int MeasureDpi = ReportMeasureDpi;
 
 const QImage &MeasureDevice()
 {
@@ -35,16 +37,67 @@ const QImage &MeasureDevice()
     return device;
 }
 
+// The metrics of one font on the measuring device, with the advances of the
+// texts measured in it so far. Building metrics looks the font up in the font
+// database and shaping a text is the dear part of laying a cell out: a long
+// report repeats fonts always and texts (dates, names, amounts) often.
+struct FontMeasure {
+    explicit FontMeasure(const QFont &font) : metrics(font, &MeasureDevice())
+    {
+        std::fill(std::begin(charAdvances), std::end(charAdvances), qreal(-1));
+        lineHeightMm = metrics.lineSpacing() * 25.4 / MeasureDpi;
+    }
+    qreal advance(const QString &text)
+    {
+        if (auto it = advances.constFind(text); it != advances.cend())
+            return *it;
+        if (advances.size() >= MaxTexts)
+            advances.clear(); // bounded: a new round of texts starts afresh
+        const qreal width = metrics.horizontalAdvance(text);
+        advances.insert(text, width);
+        return width;
+    }
+    // A width no shaping of the text exceeds: its characters' own advances,
+    // with a tenth to spare for kerning. A text whose bound fits needs no
+    // shaping to be known to fit.
+    qreal upperBound(const QString &text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code >= std::size(charAdvances))
+                return std::numeric_limits<qreal>::infinity();
+            qreal &advance = charAdvances[code];
+            if (advance < 0)
+                advance = std::max<qreal>(0, metrics.horizontalAdvance(c));
+            sum += advance;
+        }
+        return sum * 1.1;
+    }
+    static constexpr qsizetype MaxTexts = 10000;
+    QFontMetricsF metrics;
+    qreal charAdvances[0x250] = {}; // Latin letters, digits and signs; -1 not measured yet
+    qreal lineHeightMm = 0;
+    QHash<QString, qreal> advances;
+};
+
+FontMeasure &MeasureOf(const QFont &font)
+{
+    static QHash<QFont, std::shared_ptr<FontMeasure>> measures;
+    auto it = measures.find(font);
+    if (it == measures.end())
+        it = measures.insert(font, std::make_shared<FontMeasure>(font));
+    return **it;
+}
+
 qreal TextWidthMm(const QFont &font, const QString &text)
 {
-    const QFontMetricsF metrics(font, &MeasureDevice());
-    return metrics.horizontalAdvance(text) * 25.4 / MeasureDpi;
+    return MeasureOf(font).advance(text) * 25.4 / MeasureDpi;
 }
 
 qreal LineHeightMm(const QFont &font)
 {
-    const QFontMetricsF metrics(font, &MeasureDevice());
-    return metrics.lineSpacing() * 25.4 / MeasureDpi;
+    return MeasureOf(font).lineHeightMm;
 }
 
 // The lines of a text: its own line breaks (a trailing one ends the last line
@@ -152,36 +205,6 @@ public:
     QVariant value(const QString &) const override { return QVariant(); }
 };
 
-// A copy of one row, kept so a group footer prints the group that ended
-// while the source already stands on the next group's first row.
-class RowCopy : public ReportRow {
-public:
-    void capture(const ReportSource &source)
-    {
-        m_fields.clear();
-        for (const QString &name : source.fieldNames())
-            m_fields.insert(name.toUpper(), Field{source.value(name), source.displayText(name), source.isNull(name)});
-    }
-    QVariant value(const QString &fieldName) const override { return field(fieldName).value; }
-    bool isNull(const QString &fieldName) const override { return field(fieldName).null; }
-    QString displayText(const QString &fieldName) const override { return field(fieldName).text; }
-
-private:
-    struct Field {
-        QVariant value;
-        QString text;
-        bool null = true;
-    };
-    const Field &field(const QString &fieldName) const
-    {
-        auto it = m_fields.constFind(fieldName.toUpper());
-        if (it == m_fields.cend())
-            throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
-        return *it;
-    }
-    QHash<QString, Field> m_fields;
-};
-
 const EmptyRow &NoRow()
 {
     static const EmptyRow row;
@@ -214,9 +237,14 @@ void ReportElement::setGeometry(qreal left, qreal top, qreal width, qreal height
 
 QFont ReportElement::font() const
 {
-    QFont font = m_font.resolve(report()->font());
-    font.setResolveMask(QFont::AllPropertiesResolved); // complete: nothing left to a device's default
-    return font;
+    const Report *owner = report();
+    if (!m_resolvedValid || m_resolvedFor != owner->fontGeneration()) {
+        m_resolved = m_font.resolve(owner->font());
+        m_resolved.setResolveMask(QFont::AllPropertiesResolved); // complete: nothing left to a device's default
+        m_resolvedValid = true;
+        m_resolvedFor = owner->fontGeneration();
+    }
+    return m_resolved;
 }
 
 ReportLabel::ReportLabel(ReportBand *band, const QString &name, const QString &caption)
@@ -430,11 +458,18 @@ ReportRule *ReportBand::addRule(const QString &name, const QLineF &line, ReportR
 
 // ------------------------------------------------------------------ engine
 
-// Lays one printing of a report out into pages.
+// Lays one printing of a report out into pages. The rows are walked one at
+// a time as pages are asked for; a page is handed out once the next one has
+// begun (or the report has ended), complete with its footer.
 class ReportEngine {
 public:
-    explicit ReportEngine(Report &report) : m_report(report) {}
-    ReportDocument run();
+    ReportEngine(Report &report, const QDateTime &stamp) : m_report(report), m_stamp(stamp) {}
+    // Runs the start hook and begins the first page.
+    void start();
+    // The next finished page; false after the last one.
+    bool nextPage(ReportPage &page);
+    bool atEnd() const { return m_finished && m_ready.isEmpty(); }
+    QDateTime stamp() const { return m_stamp; }
 
 private:
     struct Item {
@@ -473,13 +508,26 @@ private:
     void placeSplit(const Layout &layout);
     void output(const Item &item, ReportBand *band, qreal dy);
     void printFooters(int fromLevel);
+    void step();
+    void printRow();
+    void finish();
+    const QList<ReportElement *> &elementsOf(ReportBand *band);
 
     Report &m_report;
-    ReportDocument m_document;
     QList<ReportAggregate *> m_aggregates;
     QList<ReportBand *> m_groups;
+    QHash<ReportBand *, QList<ReportElement *>> m_elements;
     QDateTime m_stamp;
-    ReportPage *m_page = nullptr;
+    ReportPage m_current;          // the page being laid out
+    bool m_pageOpen = false;
+    QList<ReportPage> m_ready;     // finished pages not yet handed out
+    ReportPage *m_page = &m_current;
+    bool m_finished = false;
+    ReportSource *m_source = nullptr;
+    bool m_keepCopy = false;
+    std::unique_ptr<ReportRow> m_lastRow; // the row the group that ends ended on
+    QList<QVariant> m_keys;
+    bool m_firstRow = true;
     qreal m_y = 0;
     qreal m_bodyTop = 0;
     qreal m_bodyBottom = 0;
@@ -488,11 +536,11 @@ private:
     const ReportRow *m_row = &NoRow();
 };
 
-ReportDocument ReportEngine::run()
+void ReportEngine::start()
 {
     InstallReportFontSubstitutions();
-    m_document.title = m_report.reportTitle();
-    m_stamp = m_report.m_printDateTime.isValid() ? m_report.m_printDateTime : QDateTime::currentDateTime();
+    if (!m_stamp.isValid())
+        m_stamp = QDateTime::currentDateTime();
     m_aggregates = m_report.findChildren<ReportAggregate *>();
     for (ReportAggregate *aggregate : m_aggregates)
         aggregate->reset();
@@ -501,7 +549,8 @@ ReportDocument ReportEngine::run()
             m_groups.append(band);
     }
 
-    ReportSource *source = m_report.m_source;
+    m_source = m_report.m_source;
+    ReportSource *source = m_source;
     m_report.m_pageNumber = 0;
     m_report.m_row = source ? static_cast<const ReportRow *>(source) : &NoRow();
     m_row = m_report.m_row;
@@ -512,51 +561,86 @@ ReportDocument ReportEngine::run()
     if (source)
         source->first(); // the start hook may have moved it
     const bool empty = !source || source->eof();
-    if (empty && !m_report.m_printIfEmpty)
-        return m_document;
+    if (empty && !m_report.m_printIfEmpty) {
+        m_finished = true;
+        return;
+    }
 
     startPage();
 
-    bool keepCopy = false;
     for (ReportBand *group : m_groups)
-        keepCopy = keepCopy || group->footerBand();
-    RowCopy lastRow;
-    QList<QVariant> keys(m_groups.size());
-    bool firstRow = true;
-    while (source && !source->eof()) {
-        int breakLevel = firstRow ? 0 : -1;
-        for (int i = 0; !firstRow && i < m_groups.size(); ++i) {
-            if (source->value(m_groups.at(i)->groupField()) != keys.at(i)) {
-                breakLevel = i;
-                break;
-            }
+        m_keepCopy = m_keepCopy || group->footerBand();
+    m_keys = QList<QVariant>(m_groups.size());
+    m_firstRow = true;
+}
+
+bool ReportEngine::nextPage(ReportPage &page)
+{
+    while (m_ready.isEmpty() && !m_finished)
+        step();
+    if (m_ready.isEmpty())
+        return false;
+    page = m_ready.takeFirst();
+    return true;
+}
+
+void ReportEngine::step()
+{
+    if (m_source && !m_source->eof())
+        printRow();
+    else
+        finish();
+}
+
+void ReportEngine::printRow()
+{
+    ReportSource *source = m_source;
+    int breakLevel = m_firstRow ? 0 : -1;
+    for (int i = 0; !m_firstRow && i < m_groups.size(); ++i) {
+        if (source->value(m_groups.at(i)->groupField()) != m_keys.at(i)) {
+            breakLevel = i;
+            break;
         }
-        if (breakLevel >= 0) {
-            if (!firstRow) {
-                m_row = &lastRow;
-                m_report.m_row = m_row;
-                printFooters(breakLevel);
-                m_row = source;
-                m_report.m_row = m_row;
-            }
-            for (int i = breakLevel; i < m_groups.size(); ++i) {
-                keys[i] = source->value(m_groups.at(i)->groupField());
-                printBand(m_groups.at(i));
-            }
-        }
-        for (ReportAggregate *aggregate : m_aggregates)
-            aggregate->accumulate(*source);
-        printBand(m_report.uniqueBand(BandType::Detail));
-        if (keepCopy)
-            lastRow.capture(*source);
-        firstRow = false;
-        source->next();
     }
-    if (!firstRow)
+    if (breakLevel >= 0) {
+        if (!m_firstRow) {
+            m_row = m_lastRow.get();
+            m_report.m_row = m_row;
+            printFooters(breakLevel);
+            m_row = source;
+            m_report.m_row = m_row;
+        }
+        for (int i = breakLevel; i < m_groups.size(); ++i) {
+            m_keys[i] = source->value(m_groups.at(i)->groupField());
+            printBand(m_groups.at(i));
+        }
+    }
+    for (ReportAggregate *aggregate : m_aggregates)
+        aggregate->accumulate(*source);
+    printBand(m_report.uniqueBand(BandType::Detail));
+    if (m_keepCopy)
+        m_lastRow = source->keepRow();
+    m_firstRow = false;
+    source->next();
+}
+
+void ReportEngine::finish()
+{
+    if (!m_firstRow)
         printFooters(0);
     printBand(m_report.uniqueBand(BandType::Summary));
     endPage(true);
-    return m_document;
+    m_ready.append(std::move(m_current));
+    m_pageOpen = false;
+    m_finished = true;
+}
+
+const QList<ReportElement *> &ReportEngine::elementsOf(ReportBand *band)
+{
+    auto it = m_elements.find(band);
+    if (it == m_elements.end())
+        it = m_elements.insert(band, band->elements());
+    return *it;
 }
 
 void ReportEngine::printFooters(int fromLevel)
@@ -567,11 +651,13 @@ void ReportEngine::printFooters(int fromLevel)
 
 void ReportEngine::startPage()
 {
-    ReportPage page;
-    page.number = ++m_report.m_pageNumber;
-    page.size = m_report.pageSize();
-    m_document.pages.append(page);
-    m_page = &m_document.pages.last();
+    if (m_pageOpen)
+        m_ready.append(std::move(m_current)); // finished: its footer is on it
+    m_current = ReportPage();
+    m_current.number = ++m_report.m_pageNumber;
+    m_current.size = m_report.pageSize();
+    m_pageOpen = true;
+    const ReportPage &page = m_current;
 
     const QMarginsF margins = m_report.margins();
     m_y = margins.top();
@@ -677,7 +763,7 @@ ReportEngine::Layout ReportEngine::layout(ReportBand *band)
     Layout result;
     result.band = band;
     result.height = band->height();
-    for (ReportElement *element : band->elements()) {
+    for (ReportElement *element : elementsOf(band)) {
         if (!element->isEnabled())
             continue;
         Item item;
@@ -721,8 +807,9 @@ ReportEngine::Layout ReportEngine::layout(ReportBand *band)
                 // A data field of fixed width is cut at its edge, as on the
                 // printed form: a long name never runs over the next column.
                 if (qobject_cast<ReportFieldText *>(element) && item.rect.width() > 0) {
-                    while (!line.isEmpty() && TextWidthMm(item.font, line) > item.rect.width() + Epsilon)
-                        line.chop(1);
+                    const qreal limit = item.rect.width() + Epsilon;
+                    line = ReportFitText(line, item.font,
+                                         [limit](qreal advance) { return advance * 25.4 / MeasureDpi <= limit; });
                 }
                 item.lines = QStringList{line};
                 if (item.rect.height() <= 0)
@@ -854,8 +941,6 @@ void ReportEngine::output(const Item &item, ReportBand *band, qreal dy)
 
 Report::Report(QObject *parent) : QObject(parent), m_font(QStringLiteral("Arial"), 10) {}
 
-Report::~Report() = default;
-
 QSizeF Report::pageSize() const
 {
     return m_orientation == QPageLayout::Landscape ? QSizeF(297, 210) : QSizeF(210, 297);
@@ -928,31 +1013,122 @@ const ReportRow &Report::row() const
     return NoRow();
 }
 
+Report::~Report()
+{
+    if (m_pager)
+        m_pager->detach();
+}
+
 ReportDocument Report::render()
 {
-    ReportEngine engine(*this);
-    struct RowReset {
-        Report *report;
-        ~RowReset() { report->m_row = nullptr; }
-    } rowReset{this};
-    return engine.run();
+    ReportPager pager(*this);
+    ReportDocument document;
+    document.title = pager.title();
+    ReportPage page;
+    while (pager.nextPage(page))
+        document.pages.append(std::move(page));
+    return document;
 }
 
 void Report::preview(QWidget *parent)
 {
-    PreviewReport(render(), parent);
+    PreviewReport(*this, parent);
 }
 
 void Report::print(QPrinter *printer)
 {
-    const ReportDocument document = render();
-    SetupReportDevice(document, printer);
-    PaintReport(document, printer);
+    ReportPager pager(*this);
+    SetupReportDevice(pager.title(), pager.pageSize(), printer);
+    PaintReport([&pager](ReportPage &page) { return pager.nextPage(page); }, printer);
 }
 
 void Report::exportPdf(const QString &fileName)
 {
-    WriteReportPdf(render(), fileName);
+    ReportPager pager(*this);
+    WriteReportPdf(pager.title(), pager.pageSize(), [&pager](ReportPage &page) { return pager.nextPage(page); },
+                   fileName);
+}
+
+// ------------------------------------------------------------------ pager
+
+ReportPager::ReportPager(Report &report, const QDateTime &stamp) : m_report(&report)
+{
+    if (report.m_pager)
+        report.m_pager->detach();
+    report.m_pager = this;
+    m_title = report.reportTitle();
+    m_pageSize = report.pageSize();
+    const QDateTime fixed = report.m_printDateTime.isValid() ? report.m_printDateTime : stamp;
+    m_engine = std::make_unique<ReportEngine>(report, fixed);
+    try {
+        m_engine->start();
+    } catch (...) {
+        detach();
+        throw;
+    }
+}
+
+ReportPager::~ReportPager()
+{
+    detach();
+}
+
+void ReportPager::detach()
+{
+    if (!m_report)
+        return;
+    if (m_report->m_pager == this) {
+        m_report->m_pager = nullptr;
+        m_report->m_row = nullptr;
+    }
+    m_report = nullptr;
+    m_engine.reset();
+}
+
+bool ReportPager::nextPage(ReportPage &page)
+{
+    if (!m_engine)
+        return false;
+    if (!m_engine->nextPage(page))
+        return false;
+    ++m_pagesDone;
+    return true;
+}
+
+bool ReportPager::atEnd() const
+{
+    return !m_engine || m_engine->atEnd();
+}
+
+QDateTime ReportPager::stamp() const
+{
+    return m_engine ? m_engine->stamp() : QDateTime();
+}
+
+// ------------------------------------------------------------------ measuring
+
+qreal ReportTextAdvance(const QFont &font, const QString &text)
+{
+    return MeasureOf(font).advance(text);
+}
+
+QString ReportFitText(const QString &text, const QFont &font, const std::function<bool(qreal)> &fits)
+{
+    FontMeasure &measure = MeasureOf(font);
+    if (text.isEmpty() || fits(measure.upperBound(text)) || fits(measure.advance(text)))
+        return text;
+    // Longer prefixes are never narrower, so the longest one that fits is
+    // found by halving; the empty text always fits.
+    qsizetype fitting = 0;
+    qsizetype tooWide = text.size();
+    while (tooWide - fitting > 1) {
+        const qsizetype middle = (fitting + tooWide) / 2;
+        if (fits(measure.advance(text.left(middle))))
+            fitting = middle;
+        else
+            tooWide = middle;
+    }
+    return text.left(fitting);
 }
 
 void InstallReportFontSubstitutions()

@@ -34,6 +34,7 @@ class DataSet;
 class Report;
 class ReportBand;
 class ReportEngine;
+class ReportPager;
 
 enum class BandType {
     PageHeader,   // top of every page
@@ -65,12 +66,12 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
 
     // Font attributes not set here follow the report's font.
-    void setFont(const QFont &font) { m_font = font; }
-    void setFontFamily(const QString &family) { m_font.setFamily(family); }
-    void setPointSize(qreal points) { m_font.setPointSizeF(points); }
-    void setBold(bool bold) { m_font.setBold(bold); }
-    void setItalic(bool italic) { m_font.setItalic(italic); }
-    void setUnderline(bool underline) { m_font.setUnderline(underline); }
+    void setFont(const QFont &font) { m_font = font; m_resolvedValid = false; }
+    void setFontFamily(const QString &family) { m_font.setFamily(family); m_resolvedValid = false; }
+    void setPointSize(qreal points) { m_font.setPointSizeF(points); m_resolvedValid = false; }
+    void setBold(bool bold) { m_font.setBold(bold); m_resolvedValid = false; }
+    void setItalic(bool italic) { m_font.setItalic(italic); m_resolvedValid = false; }
+    void setUnderline(bool underline) { m_font.setUnderline(underline); m_resolvedValid = false; }
     QFont font() const; // resolved against the report's font
 
     // A disabled element does not print.
@@ -91,6 +92,10 @@ private:
     QFont m_font;
     bool m_enabled = true;
     PrintCondition m_printCondition;
+    // The resolved font, kept until the element's or the report's font changes.
+    mutable QFont m_resolved;
+    mutable bool m_resolvedValid = false;
+    mutable quint64 m_resolvedFor = 0;
 };
 
 // Static text, or text set in code (typically from a BeforePrint hook).
@@ -325,8 +330,9 @@ public:
     void setMargins(const QMarginsF &millimetres) { m_margins = millimetres; }
     QMarginsF margins() const { return m_margins; }
     // The default font of every element (Arial 10 unless set).
-    void setFont(const QFont &font) { m_font = font; }
+    void setFont(const QFont &font) { m_font = font; ++m_fontGeneration; }
     QFont font() const { return m_font; }
+    quint64 fontGeneration() const { return m_fontGeneration; }
     // With no rows, print the headers and the summary anyway (the default).
     void setPrintIfEmpty(bool print) { m_printIfEmpty = print; }
     bool printIfEmpty() const { return m_printIfEmpty; }
@@ -365,24 +371,28 @@ public:
     // The stamp system-data elements print; the time of printing when unset.
     void setPrintDateTime(const QDateTime &stamp) { m_printDateTime = stamp; }
 
-    // Lays the report out into pages.
+    // Lays the report out into pages, all of them held in the document
+    // (tests and short documents; see ReportPager for long ones).
     ReportDocument render();
-    // Renders and shows the document in the modal preview, from which the
-    // user prints (see report_preview.h for how tests capture it).
+    // Shows the report in the modal preview, from which the user prints; the
+    // preview lays out the pages as they are shown (see report_preview.h for
+    // how tests capture it).
     void preview(QWidget *parent = nullptr);
-    // Renders and prints on the given printer.
+    // Prints on the given printer, page by page as they are laid out.
     void print(QPrinter *printer);
-    // Renders and writes a PDF file.
+    // Writes a PDF file, page by page as they are laid out.
     void exportPdf(const QString &fileName);
 
 private:
     friend class ReportBand;
     friend class ReportEngine;
+    friend class ReportPager;
     ReportBand *uniqueBand(BandType type) const;
 
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QMarginsF m_margins{10, 10, 10, 10};
     QFont m_font;
+    quint64 m_fontGeneration = 1;
     bool m_printIfEmpty = true;
     bool m_firstPageHeader = true;
     bool m_lastPageFooter = true;
@@ -394,7 +404,52 @@ private:
     std::function<void()> m_beforePrint;
     int m_pageNumber = 0;
     QDateTime m_printDateTime;
+    ReportPager *m_pager = nullptr; // the printing under way
 };
+
+// One printing of a report, laid out page after page as the pages are asked
+// for, so that a long report is painted without holding all its pages. The
+// pages are the ones render() gives, in the same order. A report runs one
+// printing at a time: a new pager ends the one under way, which then has no
+// further pages.
+class ReportPager {
+public:
+    // stamp: the time system-data elements print (the report's own stamp
+    // when it has one, else this one, else now).
+    explicit ReportPager(Report &report, const QDateTime &stamp = {});
+    ~ReportPager();
+    ReportPager(const ReportPager &) = delete;
+    ReportPager &operator=(const ReportPager &) = delete;
+
+    // The next page; false after the last one.
+    bool nextPage(ReportPage &page);
+    bool atEnd() const;
+    // False once another printing of the report (or its end) stopped this one.
+    bool isRunning() const { return m_engine != nullptr; }
+    // Pages handed out so far.
+    int pagesDone() const { return m_pagesDone; }
+    QString title() const { return m_title; }
+    QSizeF pageSize() const { return m_pageSize; }
+    QDateTime stamp() const;
+
+private:
+    friend class Report;
+    void detach();
+    Report *m_report;
+    std::unique_ptr<ReportEngine> m_engine;
+    QString m_title;
+    QSizeF m_pageSize;
+    int m_pagesDone = 0;
+};
+
+// Text as reports measure it: the advance of the text in the font at a fine
+// resolution (ReportMeasureDpi dots per inch), free of screen hinting.
+// Measurements are kept per font and text, so repeated texts cost nothing.
+inline constexpr int ReportMeasureDpi = 1200;
+qreal ReportTextAdvance(const QFont &font, const QString &text);
+// The text cut at its end until fits(advance of what is left) holds, or
+// until nothing is left; as many characters as fit are kept.
+QString ReportFitText(const QString &text, const QFont &font, const std::function<bool(qreal advance)> &fits);
 
 // Fonts a report names but this system lacks print in metric-compatible
 // ones: Arial as Liberation Sans, Courier New as Liberation Mono, Times New

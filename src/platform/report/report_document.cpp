@@ -92,17 +92,27 @@ void PaintReportPage(const ReportPage &page, QPainter &painter, QPaintDevice *de
     }
 
     painter.setPen(Qt::black);
+    // Most texts of a page share a few fonts: the painter's font is set
+    // only when it changes.
+    QFont lastFont;
+    bool fontSet = false;
     for (const ReportTextItem &item : page.texts) {
-        // The font's point size is physical: the painter scales it by the
-        // device's resolution, so only positions need converting.
-        // Every attribute counts as set, so that the painter does not fill
-        // any in from the device's default font.
-        QFont font(item.font, device);
-        font.setResolveMask(QFont::AllPropertiesResolved);
-        painter.setFont(font);
         const int flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip
                           | Qt::TextSingleLine;
         for (int i = 0; i < item.lines.size(); ++i) {
+            if (item.lines.at(i).isEmpty())
+                continue; // an empty line leaves no ink
+            if (!fontSet || !(item.font == lastFont)) {
+                // The font's point size is physical: the painter scales it
+                // by the device's resolution, so only positions need
+                // converting. Every attribute counts as set, so that the
+                // painter does not fill any in from the device's default.
+                QFont font(item.font, device);
+                font.setResolveMask(QFont::AllPropertiesResolved);
+                painter.setFont(font);
+                lastFont = item.font;
+                fontSet = true;
+            }
             const QRectF lineRect(item.rect.left() * dotsX, (item.rect.top() + i * item.lineHeight) * dotsY,
                                   item.rect.width() * dotsX, item.lineHeight * dotsY);
             painter.drawText(lineRect, flags, item.lines.at(i));
@@ -111,9 +121,8 @@ void PaintReportPage(const ReportPage &page, QPainter &painter, QPaintDevice *de
     painter.restore();
 }
 
-static QPageLayout LayoutFor(const ReportDocument &document)
+static QPageLayout LayoutFor(QSizeF size)
 {
-    QSizeF size = document.pages.isEmpty() ? QSizeF(210, 297) : document.pages.first().size;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     if (size.width() > size.height()) {
         size.transpose();
@@ -123,47 +132,80 @@ static QPageLayout LayoutFor(const ReportDocument &document)
                        QPageLayout::Millimeter);
 }
 
-static void PaintPages(const ReportDocument &document, QPagedPaintDevice *device, QPainter &painter)
+// Each page is painted and let go before the next is asked for.
+static void PaintPages(const ReportPageStream &pages, QPagedPaintDevice *device, QPainter &painter)
 {
-    for (int i = 0; i < document.pages.size(); ++i) {
-        if (i > 0)
+    ReportPage page;
+    for (bool first = true; pages(page); first = false) {
+        if (!first)
             device->newPage();
-        PaintReportPage(document.pages.at(i), painter, device);
+        PaintReportPage(page, painter, device);
     }
+}
+
+static ReportPageStream PagesOf(const ReportDocument &document)
+{
+    return [&document, next = qsizetype(0)](ReportPage &page) mutable {
+        if (next >= document.pages.size())
+            return false;
+        page = document.pages.at(next++);
+        return true;
+    };
+}
+
+static QSizeF PageSizeOf(const ReportDocument &document)
+{
+    return document.pages.isEmpty() ? QSizeF(210, 297) : document.pages.first().size;
 }
 
 void SetupReportDevice(const ReportDocument &document, QPagedPaintDevice *device)
 {
-    device->setPageLayout(LayoutFor(document));
+    SetupReportDevice(document.title, PageSizeOf(document), device);
+}
+
+void SetupReportDevice(const QString &title, const QSizeF &pageSize, QPagedPaintDevice *device)
+{
+    device->setPageLayout(LayoutFor(pageSize));
     if (auto *printer = dynamic_cast<QPrinter *>(device)) {
         // Positions are measured from the paper's corner, not the printable
         // area (set after the layout, which would undo it).
         printer->setFullPage(true);
         if (printer->docName().isEmpty())
-            printer->setDocName(document.title);
+            printer->setDocName(title);
     }
 }
 
 void PaintReport(const ReportDocument &document, QPagedPaintDevice *device)
 {
+    PaintReport(PagesOf(document), device);
+}
+
+void PaintReport(const ReportPageStream &pages, QPagedPaintDevice *device)
+{
     QPainter painter;
     if (!painter.begin(device))
         throw Error(QStringLiteral("Printer selected is not valid"));
-    PaintPages(document, device, painter);
+    PaintPages(pages, device, painter);
     painter.end();
 }
 
 void WriteReportPdf(const ReportDocument &document, const QString &fileName)
 {
+    WriteReportPdf(document.title, PageSizeOf(document), PagesOf(document), fileName);
+}
+
+void WriteReportPdf(const QString &title, const QSizeF &pageSize, const ReportPageStream &pages,
+                    const QString &fileName)
+{
     QPdfWriter writer(fileName);
     writer.setResolution(600);
-    writer.setTitle(document.title);
+    writer.setTitle(title);
     writer.setCreator(QStringLiteral("Factoring"));
-    SetupReportDevice(document, &writer);
+    SetupReportDevice(title, pageSize, &writer);
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    PaintPages(document, &writer, painter);
+    PaintPages(pages, &writer, painter);
     painter.end();
 }
 

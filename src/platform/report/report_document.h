@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QImage;
 class QPagedPaintDevice;
@@ -66,16 +67,24 @@ struct ReportDocument {
     QStringList textOf(const QString &name) const;
 };
 
+// Pages one after the other: fills in the next page, false after the last.
+// Painting from a stream holds one page at a time.
+using ReportPageStream = std::function<bool(ReportPage &page)>;
+
 // Paints one page at the device's resolution, millimetres from its top-left.
 void PaintReportPage(const ReportPage &page, QPainter &painter, QPaintDevice *device);
 // Sets a printer or PDF writer to the document's paper, without margins (a
 // printer prints from the paper's corner).
 void SetupReportDevice(const ReportDocument &document, QPagedPaintDevice *device);
+void SetupReportDevice(const QString &title, const QSizeF &pageSize, QPagedPaintDevice *device);
 // Paints every page on a set-up printer or PDF writer, a new sheet for each
 // page after the first.
 void PaintReport(const ReportDocument &document, QPagedPaintDevice *device);
+void PaintReport(const ReportPageStream &pages, QPagedPaintDevice *device);
 // Writes the document as a PDF file; raises platform::Error on failure.
 void WriteReportPdf(const ReportDocument &document, const QString &fileName);
+void WriteReportPdf(const QString &title, const QSizeF &pageSize, const ReportPageStream &pages,
+                    const QString &fileName);
 // One page as a white image at the given resolution.
 QImage RenderReportPage(const ReportPage &page, int dotsPerInch);
 

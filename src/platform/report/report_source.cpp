@@ -3,6 +3,8 @@
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 
+#include <QHash>
+
 namespace platform {
 
 bool ReportRow::isNull(const QString &fieldName) const
@@ -13,6 +15,43 @@ bool ReportRow::isNull(const QString &fieldName) const
 QString ReportRow::displayText(const QString &fieldName) const
 {
     return ReportValueText(value(fieldName));
+}
+
+namespace {
+
+// A copy of every field of one row.
+class RowCopy : public ReportRow {
+public:
+    explicit RowCopy(const ReportSource &source)
+    {
+        for (const QString &name : source.fieldNames())
+            m_fields.insert(name.toUpper(), Field{source.value(name), source.displayText(name), source.isNull(name)});
+    }
+    QVariant value(const QString &fieldName) const override { return field(fieldName).value; }
+    bool isNull(const QString &fieldName) const override { return field(fieldName).null; }
+    QString displayText(const QString &fieldName) const override { return field(fieldName).text; }
+
+private:
+    struct Field {
+        QVariant value;
+        QString text;
+        bool null = true;
+    };
+    const Field &field(const QString &fieldName) const
+    {
+        auto it = m_fields.constFind(fieldName.toUpper());
+        if (it == m_fields.cend())
+            throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
+        return *it;
+    }
+    QHash<QString, Field> m_fields;
+};
+
+} // namespace
+
+std::unique_ptr<ReportRow> ReportSource::keepRow() const
+{
+    return std::make_unique<RowCopy>(*this);
 }
 
 QString ReportValueText(const QVariant &value)

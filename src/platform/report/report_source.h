@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 
 namespace platform {
 
@@ -33,6 +34,10 @@ public:
     virtual bool eof() const = 0;
     // Every field of a row; the engine keeps a copy of the row a group ended on.
     virtual QStringList fieldNames() const = 0;
+    // The current row as it reads now, still readable after the walk moved
+    // on: the engine keeps the last row of each group for its footer. The
+    // default copies every field's value and text.
+    virtual std::unique_ptr<ReportRow> keepRow() const;
 };
 
 // The default text of a value: dates dd/mm/yyyy (a time part only when there

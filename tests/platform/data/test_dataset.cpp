@@ -64,6 +64,7 @@ QString raised(const std::function<void()> &action)
 class TestDataSet : public QObject {
     Q_OBJECT
 private slots:
+    void indexOrdersDatesTimesAndTextsNullsFirst();
     void fieldValuesAndTexts();
     void emptyTextReadsNull();
     void displayTexts_data();
@@ -431,6 +432,45 @@ void TestDataSet::indexFieldNamesStableSort()
     t.ds.setIndexFieldNames("");
     QCOMPARE(t.codes(), QList<int>({1, 2, 3, 4, 5, 6}));
     QCOMPARE(raised([&] { t.ds.setIndexFieldNames("NOPE"); }), QString("Field 'NOPE' not found"));
+}
+
+void TestDataSet::indexOrdersDatesTimesAndTextsNullsFirst()
+{
+    DataSet ds;
+    ds.addField("ID", FieldType::Integer);
+    ds.addField("DIA", FieldType::Date);
+    ds.addField("MOMENTO", FieldType::DateTime);
+    ds.addField("NOME", FieldType::String, 10);
+    ds.Open();
+    const struct {
+        int id;
+        QDate dia;
+        QDateTime momento;
+        QString nome;
+    } rows[] = {{1, QDate(2024, 3, 2), QDateTime(QDate(2024, 3, 2), QTime(10, 0)), "b"},
+                {2, QDate(), QDateTime(), ""},
+                {3, QDate(2023, 12, 31), QDateTime(QDate(2024, 3, 2), QTime(9, 59, 59)), "B"},
+                {4, QDate(2024, 3, 2), QDateTime(QDate(2023, 1, 1), QTime(23, 0)), "a"}};
+    for (const auto &r : rows) {
+        ds.Append();
+        ds.FieldByName("ID")->setAsInteger(r.id);
+        ds.FieldByName("DIA")->setAsDate(r.dia);
+        ds.FieldByName("MOMENTO")->setAsDateTime(r.momento);
+        ds.FieldByName("NOME")->setAsString(r.nome);
+        ds.Post();
+    }
+    auto ids = [&ds] {
+        QList<int> out;
+        for (int row = 0; row < ds.viewRowCount(); ++row)
+            out << ds.viewValue(row, 0).toInt();
+        return out;
+    };
+    ds.setIndexFieldNames("DIA");
+    QCOMPARE(ids(), (QList<int>{2, 3, 1, 4})); // equal days keep their order
+    ds.setIndexFieldNames("MOMENTO");
+    QCOMPARE(ids(), (QList<int>{2, 4, 3, 1}));
+    ds.setIndexFieldNames("NOME;ID");
+    QCOMPARE(ids(), (QList<int>{2, 3, 4, 1})); // upper case before lower
 }
 
 void TestDataSet::filterOnAndOff()

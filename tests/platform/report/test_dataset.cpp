@@ -36,6 +36,7 @@ void AppendRow(DataSet &cds, const QString &cedente, const QVariant &valor, int 
 
 struct GroupedReport {
     Report report;
+    QList<int> diasNoRodape;
     GroupedReport()
     {
         ReportBand *group = report.addBand(BandType::GroupHeader, "QRGroup1", 6);
@@ -48,6 +49,8 @@ struct GroupedReport {
         ReportBand *footer = report.addBand(BandType::GroupFooter, "QRBand2", 6);
         group->setFooterBand(footer);
         footer->addField("txtCedenteRodape", {0, 0, 60, 0}, "CEDENTE");
+        footer->addField("txtValorRodape", {100, 0, 30, 0}, "VALOR_TITULO", {}, Qt::AlignRight);
+        footer->setBeforePrint([this](ReportBand *, bool &) { diasNoRodape << report.value("DIAS").toInt(); });
         footer->addSum("lblSoma", {60, 0, 30, 0}, "VALOR_TITULO", "##,##0.00", Qt::AlignRight)
             ->setResetAfterPrint(true);
         ReportBand *summary = report.addBand(BandType::Summary, "QRBand1", 6);
@@ -90,6 +93,9 @@ void TestDataSetSource::printsTheRowsOfADataSet()
     QCOMPARE(doc.textsNamed("memRef").first().lines, (QStringList{"linha um", "linha dois"}));
     QCOMPARE(doc.textOf("txtCedente"), (QStringList{"ALFA", "BETA"}));
     QCOMPARE(doc.textOf("txtCedenteRodape"), (QStringList{"ALFA", "BETA"}));
+    // A footer reads the last row of its group, texts as the data set shows them.
+    QCOMPARE(doc.textOf("txtValorRodape"), (QStringList{"", "100,00"}));
+    QCOMPARE(grouped.diasNoRodape, (QList<int>{20, 40}));
     QCOMPARE(doc.textOf("lblSoma"), (QStringList{"1.234,50", "100,00"}));
     QCOMPARE(doc.textOf("lblQuantidade"), QStringList{"3"});
     // (1234,5 x 10 + 0 x 20 + 100 x 40) / 1334,5 = 12,2480...

@@ -4,6 +4,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 #include "platform/text/error.h"
+#include "platform/text/format.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -52,6 +53,32 @@ struct ListReport {
     }
 };
 
+// Everything a page holds, in order, as comparable text.
+QStringList PageDump(const ReportPage &page)
+{
+    QStringList out{QStringLiteral("page %1 %2x%3").arg(page.number).arg(page.size.width()).arg(page.size.height())};
+    for (const ReportTextItem &t : page.texts)
+        out << QStringLiteral("%1|%2|%3|%4,%5,%6,%7|%8|%9|%10")
+                   .arg(t.name, t.band, t.lines.join(u'/'))
+                   .arg(t.rect.x())
+                   .arg(t.rect.y())
+                   .arg(t.rect.width())
+                   .arg(t.rect.height())
+                   .arg(t.font.toString())
+                   .arg(int(t.alignment))
+                   .arg(t.lineHeight);
+    for (const ReportLineItem &l : page.lines)
+        out << QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8")
+                   .arg(l.name, l.band)
+                   .arg(l.line.x1())
+                   .arg(l.line.y1())
+                   .arg(l.line.x2())
+                   .arg(l.line.y2())
+                   .arg(l.width)
+                   .arg(int(l.style));
+    return out;
+}
+
 } // namespace
 
 class TestEngine : public QObject {
@@ -76,6 +103,8 @@ private slots:
     void unknownFieldRaises();
     void missingFontsFallBackToMetricCompatibleOnes_data();
     void missingFontsFallBackToMetricCompatibleOnes();
+    void pagesLaidOutOnDemandEqualTheEagerOnes();
+    void fittedTextIsTheLongestPrefixThatFits();
 };
 
 void TestEngine::pageFrameRepeatsOnEveryPage()
@@ -569,6 +598,110 @@ void TestEngine::missingFontsFallBackToMetricCompatibleOnes()
     QCOMPARE(QFontInfo(page.text("lblPadrao")->font).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(page.text("lblFamilia")->font.family(), family);
     QCOMPARE(QFontInfo(page.text("lblFamilia")->font).family(), printed);
+}
+
+void TestEngine::pagesLaidOutOnDemandEqualTheEagerOnes()
+{
+    // Groups whose footers sum and reset, a running total kept by a hook,
+    // page numbers, a stretching memo and a summary: 3,000 rows, 120 pages.
+    ListReport list;
+    list.report.setPrintDateTime(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+    ReportBand *group = list.report.addBand(BandType::GroupHeader, "GroupHeaderBand1", 6);
+    group->setGroupField("CEDENTE");
+    group->addField("txtCedente", {0, 0, 80, 0}, "CEDENTE");
+    ReportBand *footer = list.report.addBand(BandType::GroupFooter, "GroupFooterBand1", 6);
+    group->setFooterBand(footer);
+    footer->addSum("lblSoma", {100, 0, 30, 0}, "VALOR", "##,##0.00", Qt::AlignRight)->setResetAfterPrint(true);
+    list.detail->setStretch(true);
+    list.detail->addFieldMemo("memObs", {90, 0, 40, 0}, "OBS");
+    auto *running = list.detail->addLabel("lblAcumulado", {140, 0, 40, 0}, "", Qt::AlignRight);
+    double acumulado = 0;
+    list.report.setBeforePrint([&] { acumulado = 0; });
+    list.detail->setBeforePrint([&](ReportBand *, bool &) {
+        acumulado += list.report.value("VALOR").toDouble();
+        running->setCaption(FloatToStrF(acumulado, TFloatFormat::ffNumber, 18, 2));
+    });
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= 3000; ++i)
+        rows.append({{"NUM", i},
+                     {"NOME", QStringLiteral("Sacado %1").arg(i)},
+                     {"CEDENTE", QStringLiteral("CEDENTE %1").arg(i / 37)},
+                     {"VALOR", i * 1.25},
+                     {"OBS", i % 97 == 0 ? QStringLiteral("observação longa que ocupa mais de uma linha do memo") : ""}});
+    MemoryReportSource source(rows);
+    list.report.setSource(&source);
+
+    const ReportDocument eager = list.report.render();
+    QVERIFY(eager.pageCount() > ReportPages::MaxKeptPages);
+    QList<QStringList> expected;
+    for (const ReportPage &page : eager.pages)
+        expected << PageDump(page);
+
+    // Page after page from a pager.
+    {
+        ReportPager pager(list.report);
+        QCOMPARE(pager.title(), eager.title);
+        ReportPage page;
+        int n = 0;
+        while (pager.nextPage(page)) {
+            QCOMPARE(PageDump(page), expected.at(n));
+            ++n;
+        }
+        QCOMPARE(n, eager.pageCount());
+        QVERIFY(pager.atEnd());
+    }
+
+    // Asked for out of order: only what is needed is laid out, pages let go
+    // are laid out again, and every page is the eager one.
+    ReportPages pages(list.report);
+    QCOMPARE(PageDump(*pages.page(2)), expected.at(2));
+    QCOMPARE(pages.knownPageCount(), 3);
+    QVERIFY(!pages.isComplete());
+    const int last = eager.pageCount() - 1;
+    QCOMPARE(PageDump(*pages.page(last)), expected.at(last));
+    QVERIFY(!pages.page(last + 1));
+    QVERIFY(pages.isComplete());
+    QCOMPARE(pages.knownPageCount(), eager.pageCount());
+    QCOMPARE(pages.layoutRuns(), 1);
+    QCOMPARE(PageDump(*pages.page(1)), expected.at(1)); // let go meanwhile: laid out again
+    QCOMPARE(pages.layoutRuns(), 2);
+    QCOMPARE(PageDump(*pages.page(last - 1)), expected.at(last - 1));
+    const ReportDocument all = pages.document();
+    QCOMPARE(all.pageCount(), eager.pageCount());
+    for (int i = 0; i < all.pageCount(); ++i)
+        QCOMPARE(PageDump(all.pages.at(i)), expected.at(i));
+
+    // Another printing of the report in between stops a pager: the pages
+    // are laid out anew from the first.
+    ReportPages other(list.report);
+    QCOMPARE(PageDump(*other.page(0)), expected.at(0));
+    QCOMPARE(list.report.render().pageCount(), eager.pageCount());
+    QCOMPARE(PageDump(*other.page(5)), expected.at(5));
+    QCOMPARE(other.layoutRuns(), 2);
+}
+
+void TestEngine::fittedTextIsTheLongestPrefixThatFits()
+{
+    // Cutting a character at a time from the end until the rest fits is what
+    // the fitted text must equal, whatever the text and the width.
+    const QStringList texts{"DISTRIBUIDORA DE BEBIDAS LITORAL SUL LTDA", "AV. VERÃO & TÊXTEIS ÁVILA",
+                            "1.234.567,89", "31/12/2024", "WWWWWWWWWWWWWWWWWWWW", "iiiiiiiiiiiiii", "Tô", "", "x"};
+    QFont font("Arial", 8);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    QFont bold = font;
+    bold.setBold(true);
+    for (const QFont &f : {font, bold}) {
+        for (const QString &text : texts) {
+            for (qreal width = 0; width <= 60; width += 0.75) {
+                const qreal limit = width * ReportMeasureDpi / 25.4;
+                QString chopped = text;
+                while (!chopped.isEmpty() && ReportTextAdvance(f, chopped) > limit)
+                    chopped.chop(1);
+                const QString fitted = ReportFitText(text, f, [limit](qreal advance) { return advance <= limit; });
+                QCOMPARE(fitted, chopped);
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestEngine)

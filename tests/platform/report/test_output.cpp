@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -138,6 +139,7 @@ private slots:
     void printerPrintsEveryPageOnA4();
     void pageImageHasInkWhereTextIs();
     void recorderCapturesPreviewsInOrder();
+    void previewShowsTheFirstPageBeforeLayingOutTheRest();
     void previewOpensThroughTheModalHook();
 };
 
@@ -270,12 +272,13 @@ void TestOutput::previewOpensThroughTheModalHook()
         QVERIFY(preview->printer()->fullPage());
         QCOMPARE(preview->printer()->pageLayout().pageSize().id(), QPageSize::A4);
         shown.append(preview->document());
+        QCOMPARE(preview->currentPage(), 1);
         // What the preview's print button sends to the chosen printer.
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("preview.pdf"));
         SetupReportDevice(preview->document(), &printer);
-        emit preview->paintRequested(&printer);
+        preview->paint(&printer);
         preview->reject();
     });
     sample.report.preview();
@@ -283,6 +286,58 @@ void TestOutput::previewOpensThroughTheModalHook()
     QCOMPARE(shown.first().pageCount(), 2);
     QCOMPARE(shown.first().textOf("QRSysData1"), (QStringList{"Pag.:1", "Pag.:2"}));
     QCOMPARE(PdfPageCount(dir.filePath("preview.pdf")), 2);
+}
+
+void TestOutput::previewShowsTheFirstPageBeforeLayingOutTheRest()
+{
+    SampleReport sample(400);
+    const ReportDocument eager = sample.report.render();
+    const int total = eager.pageCount();
+    QVERIFY(total >= 8);
+    bool checked = false;
+    const ScopedShownHook hook([&](QWidget *window) {
+        auto *preview = qobject_cast<ReportPreview *>(window);
+        QVERIFY(preview);
+        // Shown with its first page, the rest not laid out yet.
+        ReportPages &pages = preview->pages();
+        QCOMPARE(pages.knownPageCount(), 1);
+        QVERIFY(!pages.isComplete());
+        QCOMPARE(preview->currentPage(), 1);
+        auto *view = preview->findChild<QLabel *>("lblPagina");
+        QVERIFY(view && !view->pixmap().isNull());
+        QCOMPARE(preview->findChild<QLabel *>("lblPaginas")->text(), QStringLiteral(" / 1… "));
+
+        // Going forward lays out only up to the page asked for.
+        preview->setCurrentPage(3);
+        QCOMPARE(pages.knownPageCount(), 3);
+        QTest::keyClick(preview, Qt::Key_PageDown);
+        QCOMPARE(preview->currentPage(), 4);
+        QCOMPARE(pages.knownPageCount(), 4);
+        QVERIFY(!pages.isComplete());
+
+        // Between the user's actions the rest is counted, a few pages a turn.
+        int before = pages.knownPageCount();
+        QCoreApplication::processEvents();
+        QVERIFY(pages.knownPageCount() > before);
+        for (int turn = 0; turn < 1000 && !pages.isComplete(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(pages.isComplete());
+        QCOMPARE(pages.knownPageCount(), total);
+        QCOMPARE(preview->findChild<QLabel *>("lblPaginas")->text(), QStringLiteral(" / %1 ").arg(total));
+        QCOMPARE(preview->currentPage(), 4);
+
+        // Past the last page stays on the last.
+        preview->setCurrentPage(total + 5);
+        QCOMPARE(preview->currentPage(), total);
+        const ReportDocument shown = preview->document();
+        QCOMPARE(shown.pageCount(), total);
+        for (int i = 0; i < total; ++i)
+            QCOMPARE(shown.pages.at(i).allText(), eager.pages.at(i).allText());
+        checked = true;
+        preview->reject();
+    });
+    sample.report.preview();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(TestOutput)
