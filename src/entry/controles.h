@@ -3,9 +3,11 @@
 // Builders for controls the entry windows share.
 
 #include "controls/calc_edit.h"
+#include "core/utils.h"
 #include "platform/ui/form.h"
 #include "platform/ui/widgets.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
@@ -65,4 +67,20 @@ inline void CabeNaArea(platform::Form *janela, QWidget *elastico)
     if (QLayout *layout = janela->layout())
         layout->activate();
     sub->adjustSize();
+}
+
+// The rates typed in an entry window (its six rate edits and the per-title
+// box), as the operation is saved and its documents printed with them.
+template <class Janela>
+TaxasOperacao TaxasDaJanela(const Janela &w, const QCheckBox *porTitulo)
+{
+    TaxasOperacao taxas;
+    taxas.Taxas.AdValorem = w.EdtPAdv->Value();
+    taxas.Taxas.Iss = w.EdtPIss->Value();
+    taxas.Taxas.IofAdicional = w.EdtPCpmf->Value();
+    taxas.Taxas.Iof = w.EdtPIof->Value();
+    taxas.Taxas.Servico = w.EdtSer->Value();
+    taxas.Taxas.Operacao = w.EdtOperacao->Value();
+    taxas.PorTitulo = porTitulo->isChecked();
+    return taxas;
 }

@@ -823,14 +823,7 @@ bool TfEntradaSimples::SalvarProposta()
 bool TfEntradaSimples::GravaProposta()
 {
     // Registered with the rates it is computed with.
-    TaxasOperacao taxas;
-    taxas.Taxas.AdValorem = EdtPAdv->Value();
-    taxas.Taxas.Iss = EdtPIss->Value();
-    taxas.Taxas.IofAdicional = EdtPCpmf->Value();
-    taxas.Taxas.Iof = EdtPIof->Value();
-    taxas.Taxas.Servico = EdtSer->Value();
-    taxas.Taxas.Operacao = EdtOperacao->Value();
-    taxas.PorTitulo = cbPorTitulo->isChecked();
+    const TaxasOperacao taxas = TaxasDaJanela(*this, cbPorTitulo);
     NumeroAditivo = ReservaOperacao(CodigoCedente, &taxas);
     if (NumeroAditivo < 1) {
         MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."), mtError,

@@ -1086,15 +1086,7 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
 
 TaxasDocumento TfPropostaSimples::taxasDigitadas() const
 {
-    TaxasDocumento taxas;
-    taxas.Taxas.AdValorem = EdtPAdv->Value();
-    taxas.Taxas.Iss = EdtPIss->Value();
-    taxas.Taxas.IofAdicional = EdtPCpmf->Value();
-    taxas.Taxas.Iof = EdtPIof->Value();
-    taxas.Taxas.Servico = EdtSer->Value();
-    taxas.Taxas.Operacao = EdtOperacao->Value();
-    taxas.PorTitulo = CheckBox1->isChecked();
-    return taxas;
+    return TaxasDaJanela(*this, CheckBox1);
 }
 
 TaxasDocumento TfPropostaSimples::TaxasImpressao(int aditivo) const
