@@ -402,6 +402,7 @@ void TfPropostaSimples::criaControles()
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setMinimumHeight(200);
+    DBGrid1->setHorizontalHeader(new platform::ColumnTitleHeader(DBGrid1));
     DBGrid1->setVerticalHeader(new platform::RowNumberHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DS = new platform::DataGridModel(&CDS, this);
