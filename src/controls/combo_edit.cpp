@@ -1,5 +1,7 @@
 #include "controls/combo_edit.h"
 
+#include "platform/ui/mask_edit.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -533,6 +535,8 @@ bool TCustomComboEdit::event(QEvent *event)
             event->accept();
             return true;
         }
+        if (platform::TypingShortcutOverride(this, key))
+            return true;
     }
     return QLineEdit::event(event);
 }

@@ -402,6 +402,7 @@ void TfPropostaSimples::criaControles()
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setMinimumHeight(200);
+    DBGrid1->setHorizontalHeader(new platform::ColumnTitleHeader(DBGrid1));
     DBGrid1->setVerticalHeader(new platform::RowNumberHeader(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DS = new platform::DataGridModel(&CDS, this);
@@ -813,9 +814,9 @@ void TfPropostaSimples::BitBtn9Click()
         }
         // The totals take the new last title in without reading the list again.
         if (m_versaoTitulos == versao && CDS.dataVersion() == versao + 1 && CDS.RecNo() == CDS.RecordCount()) {
-            m_titulosTotais.append(titulo(CDS.FieldByName(QStringLiteral("Valor")),
-                                          CDS.FieldByName(QStringLiteral("Liquido")),
-                                          CDS.FieldByName(QStringLiteral("Dias"))));
+            m_somaTitulos.soma(titulo(CDS.FieldByName(QStringLiteral("Valor")),
+                                      CDS.FieldByName(QStringLiteral("Liquido")),
+                                      CDS.FieldByName(QStringLiteral("Dias"))));
             m_versaoTitulos = CDS.dataVersion();
         }
 
@@ -836,6 +837,15 @@ void TfPropostaSimples::BitBtn9Click()
 // ---------------------------------------------------------------------------
 // Totals
 
+void TfPropostaSimples::SomaTitulos::soma(const TituloTotais &titulo)
+{
+    // as CalculaTotais adds a title in
+    face += titulo.Valor;
+    liquido += titulo.Liquido;
+    n += 1;
+    valorDias += titulo.Valor * titulo.Dias;
+}
+
 void TfPropostaSimples::CalculaTotais()
 {
     // The list is read again only when it changed since it was read last
@@ -845,19 +855,21 @@ void TfPropostaSimples::CalculaTotais()
     {
         ControlesSuspensos suspensos(CDS);
         if (m_versaoTitulos != CDS.dataVersion()) {
-            m_titulosTotais.clear();
+            m_somaTitulos = SomaTitulos();
             const platform::Field *valor = CDS.FieldByName(QStringLiteral("Valor"));
             const platform::Field *liquido = CDS.FieldByName(QStringLiteral("Liquido"));
             const platform::Field *dias = CDS.FieldByName(QStringLiteral("Dias"));
             for (CDS.First(); !CDS.Eof(); CDS.Next())
-                m_titulosTotais.append(titulo(valor, liquido, dias));
+                m_somaTitulos.soma(titulo(valor, liquido, dias));
             m_versaoTitulos = CDS.dataVersion();
         } else {
             CDS.Last();
         }
     }
     const TaxasDocumento taxas = taxasDigitadas();
-    Totais = ::CalculaTotais(m_titulosTotais, taxas.Taxas, taxas.PorTitulo, ConfiguracaoTotais::LeCompra());
+    const SomaTitulos &s = m_somaTitulos;
+    Totais = CalculaEncargos(s.face, s.liquido, s.n, s.face != 0 ? s.valorDias / s.face : s.valorDias, taxas.Taxas,
+                             taxas.PorTitulo, ConfiguracaoTotais::LeCompra());
 
     lbl_despesaservico->setText(FormataTotal(Totais.TarifaServico));
     lbl_advlorem->setText(FormataTotal(Totais.AdValorem));

@@ -197,9 +197,18 @@ public:
     void FormCloseQuery(bool &canClose) override;
 
 private:
-    // What the totals read of each listed title, in list order; in step
-    // with CDS while m_versaoTitulos is its dataVersion().
-    QList<TituloTotais> m_titulosTotais;
+    // The sums the totals are worked out from, added up title by title in
+    // list order as CalculaTotais adds them (so a title added at the end
+    // costs the same whatever the length of the list); in step with CDS
+    // while m_versaoTitulos is its dataVersion().
+    struct SomaTitulos {
+        double face = 0;
+        double liquido = 0;
+        double valorDias = 0; // face value times days, for the average term
+        int n = 0;
+        void soma(const TituloTotais &titulo);
+    };
+    SomaTitulos m_somaTitulos;
     quint64 m_versaoTitulos = ~quint64(0);
     void criaControles();
     void criaLista();

@@ -310,6 +310,26 @@ bool RowNumberHeader::event(QEvent *e)
     return QHeaderView::event(e);
 }
 
+// ---------------------------------------------------------------- column titles
+
+ColumnTitleHeader::ColumnTitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    // as QTableView sets up its own horizontal header
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+void ColumnTitleHeader::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                    const QList<int> &roles)
+{
+    for (int column = topLeft.column(); column <= bottomRight.column() && column < count(); ++column) {
+        if (sectionResizeMode(column) == QHeaderView::ResizeToContents) {
+            QHeaderView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- binder
 
 DataGridBinder *DataGridBinder::bind(QTableView *view, DataGridModel *model)

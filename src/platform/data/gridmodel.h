@@ -115,6 +115,21 @@ private:
     mutable int m_hintDigits = -1;
 };
 
+// The column titles of a grid. A plain header measures its titles again
+// after any cell of the model changed, though cells never change them:
+// this one measures them again only when the titles, the columns, the font
+// or the style change, or for a column sized to its cells.
+//     grid->setHorizontalHeader(new ColumnTitleHeader(grid));
+class ColumnTitleHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit ColumnTitleHeader(QWidget *parent = nullptr);
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+};
+
 class DataGridBinder : public QObject {
     Q_OBJECT
 public:

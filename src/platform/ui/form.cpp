@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/mask_edit.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/modal.h"
 
@@ -256,6 +257,11 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
             key->accept();
             return true;
         }
+        // A character typed into a plain line edit, answered as the edit
+        // would (the edits of this framework answer in their own event()).
+        if (auto *edit = qobject_cast<QLineEdit *>(watched);
+            edit && edit->metaObject() == &QLineEdit::staticMetaObject && TypingShortcutOverride(edit, key))
+            return true;
         break;
     }
     case QEvent::KeyPress: {

@@ -245,6 +245,17 @@ void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput)
         edit->setCursorPosition(0);
 }
 
+bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier && modifiers != Qt::KeypadModifier)
+        || event->key() >= Qt::Key_Escape)
+        return false;
+    if (!edit->isReadOnly())
+        event->accept();
+    return true;
+}
+
 void MaskedEditFocused(QLineEdit *edit)
 {
     edit->setProperty(kTypedBeforeFocus, false);
@@ -307,6 +318,14 @@ void TMaskEdit::ValidateEdit()
         return;
     setCursorPosition(missing);
     throw platform::Error(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+}
+
+bool TMaskEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride
+        && platform::TypingShortcutOverride(this, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QLineEdit::event(event);
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent *event)

@@ -92,6 +92,13 @@ void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput)
 // The edit was told of its focus (called from its focus-in handler).
 void MaskedEditFocused(QLineEdit *edit);
 
+// A character typed into a line edit keeps it from the window's shortcuts
+// (QLineEdit's own answer, without its look through every standard key,
+// none of which is a plain character). Returns false, leaving the event
+// alone, for any other key; call from event() on QEvent::ShortcutOverride
+// and return true when it does.
+bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event);
+
 } // namespace platform
 
 class TMaskEdit : public QLineEdit, public platform::ExitValidator {
@@ -126,6 +133,7 @@ public:
     void ValidateEdit() override;
 
 protected:
+    bool event(QEvent *event) override;
     // Esc gives a changed text back as it was.
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

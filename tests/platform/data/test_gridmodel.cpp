@@ -4,6 +4,7 @@
 #include "platform/data/gridmodel.h"
 #include "platform/text/error.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -60,6 +61,7 @@ private slots:
     void clickAndMarkColumn();
     void rowsAddedOneByOneWithoutReset();
     void insertedRecordShowsAsARow();
+    void columnTitlesFollowTheirTextsNotTheCells();
 };
 
 void TestGridModel::showsFormattedValues()
@@ -327,4 +329,37 @@ void TestGridModel::rowsAddedOneByOneWithoutReset()
 }
 
 QTEST_MAIN(TestGridModel)
+void TestGridModel::columnTitlesFollowTheirTextsNotTheCells()
+{
+    Fixture f;
+    DataGridModel model(&f.ds);
+    model.setColumns(f.columns());
+    QTableView view;
+    auto *titulos = new ColumnTitleHeader(&view);
+    view.setHorizontalHeader(titulos);
+    DataGridBinder::bind(&view, &model);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // A title of two lines makes the header taller; back to one line, as it was.
+    const int umaLinha = titulos->sizeHint().height();
+    model.setColumnTitle(2, "N.\nTitulo");
+    QVERIFY(titulos->sizeHint().height() > umaLinha);
+    model.setColumnTitle(2, "N. Titulo");
+    QCOMPARE(titulos->sizeHint().height(), umaLinha);
+
+    // A column sized to its cells follows a longer text.
+    titulos->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    QCoreApplication::processEvents();
+    const int antes = titulos->sectionSize(2);
+    f.ds.First();
+    f.ds.Edit();
+    f.ds.FieldByName("NUM")->setAsString("A1234567890");
+    f.ds.Post();
+    QCoreApplication::processEvents();
+    QVERIFY(titulos->sectionSize(2) > antes);
+    QCOMPARE(titulos->sizeHint().height(), umaLinha);
+}
+
 #include "test_gridmodel.moc"

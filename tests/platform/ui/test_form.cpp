@@ -1,6 +1,7 @@
 #include "platform/text/error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/mask_edit.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -140,6 +141,7 @@ private slots:
     void enterPassedOnReachesTheControlToo();
     void enterPressesButtons();
     void functionKeysReachTheWindowFromAnyChild();
+    void charactersTypedIntoAnEditAreNotShortcuts();
     void functionKeysOfTwoWindowsDoNotCollide();
     void leavingIsAMoveToAnotherControlOfTheWindow();
     void popupsBoxesMenusAndOtherWindowsAreNotLeaving();
@@ -281,6 +283,42 @@ void TestForm::functionKeysReachTheWindowFromAnyChild()
     // Keys without a handler go on to the control.
     press(Qt::Key_X);
     QCOMPARE(w.Edit2->text(), QString("abcx"));
+}
+
+void TestForm::charactersTypedIntoAnEditAreNotShortcuts()
+{
+    Janela w;
+    auto *mascara = new TMaskEdit(&w);
+    w.layout()->addWidget(mascara);
+    w.onKey(Qt::Key_Plus, [&w] { w.log << "+"; });
+    activate(&w);
+    // Shortcuts of the window on plain characters.
+    QStringList disparados;
+    for (const QKeySequence &tecla : {QKeySequence(Qt::Key_1), QKeySequence(Qt::SHIFT | Qt::Key_A)}) {
+        auto *atalho = new QShortcut(tecla, &w);
+        connect(atalho, &QShortcut::activated, [&disparados, tecla] { disparados << tecla.toString(); });
+    }
+
+    for (QLineEdit *edit : {w.Edit1, static_cast<QLineEdit *>(mascara)}) {
+        // An edit that takes text keeps its characters; the window's own key still acts.
+        edit->setReadOnly(false);
+        edit->clear();
+        edit->setFocus();
+        press(Qt::Key_1);
+        QTest::keyClick(QApplication::focusWidget(), 'A', Qt::ShiftModifier);
+        press(Qt::Key_Plus);
+        QCOMPARE(edit->text(), QString("1A"));
+        QCOMPARE(disparados, QStringList());
+        QCOMPARE(w.log, QStringList{"+"});
+        // A read-only edit leaves them to the shortcuts.
+        edit->setReadOnly(true);
+        press(Qt::Key_1);
+        QTest::keyClick(QApplication::focusWidget(), 'A', Qt::ShiftModifier);
+        QCOMPARE(edit->text(), QString("1A"));
+        QCOMPARE(disparados, (QStringList{"1", "Shift+A"}));
+        disparados.clear();
+        w.log.clear();
+    }
 }
 
 void TestForm::functionKeysOfTwoWindowsDoNotCollide()
