@@ -237,14 +237,28 @@ QString DocumentosProposta::MensagemSemDocumentos()
         .arg(QDir::toNativeSeparators(ArquivoParametros()));
 }
 
+namespace {
+
+bool Liga(const Parametro &p)
+{
+    return LeParametro(p) == QLatin1String("1");
+}
+
+} // namespace
+
+bool DocumentosProposta::AlgumDocumentoEscolhido()
+{
+    return Liga(parametros::IMP_ADITIVO) || Liga(parametros::IMP_BORDERO1) || Liga(parametros::IMP_BORDERO2)
+           || Liga(parametros::IMP_RECIBO) || Liga(parametros::IMP_PROMOSSORIA);
+}
+
 void DocumentosProposta::Imprime(int cedente, int aditivo, const TaxasDocumento &taxas)
 {
-    auto liga = [](const Parametro &p) { return LeParametro(p) == QLatin1String("1"); };
-    const bool imprimeAditivo = liga(parametros::IMP_ADITIVO);
-    const bool imprimeBordero1 = liga(parametros::IMP_BORDERO1);
-    const bool imprimeBordero2 = liga(parametros::IMP_BORDERO2);
-    const bool imprimeRecibo = liga(parametros::IMP_RECIBO);
-    const bool imprimePromissoria = liga(parametros::IMP_PROMOSSORIA);
+    const bool imprimeAditivo = Liga(parametros::IMP_ADITIVO);
+    const bool imprimeBordero1 = Liga(parametros::IMP_BORDERO1);
+    const bool imprimeBordero2 = Liga(parametros::IMP_BORDERO2);
+    const bool imprimeRecibo = Liga(parametros::IMP_RECIBO);
+    const bool imprimePromissoria = Liga(parametros::IMP_PROMOSSORIA);
     // Nothing chosen: say where the documents are chosen rather than print nothing.
     if (!imprimeAditivo && !imprimeBordero1 && !imprimeBordero2 && !imprimeRecibo && !imprimePromissoria) {
         Informacao(MensagemSemDocumentos());

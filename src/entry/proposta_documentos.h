@@ -90,6 +90,8 @@ public:
     // What Imprime says when the settings choose no document: which keys of
     // the settings file choose them.
     static QString MensagemSemDocumentos();
+    // Whether the settings choose any document for a saved purchase (IMP_*).
+    static bool AlgumDocumentoEscolhido();
     // The receipt of the operation: the company pays, the assignor signs.
     void ImprimeRecibo();
 

@@ -1114,6 +1114,11 @@ void TfPropostaSimples::BitBtn6Click()
         ShowMessage(QStringLiteral("Informe um cedente"));
         return;
     }
+    // Nothing to print: said before the clerk picks an operation for nothing.
+    if (!DocumentosProposta::AlgumDocumentoEscolhido()) {
+        Informacao(DocumentosProposta::MensagemSemDocumentos());
+        return;
+    }
     int aditivo = 0;
     {
         TfrmConsultaAditivos consulta;

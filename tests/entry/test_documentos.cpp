@@ -331,7 +331,8 @@ void TestDocumentos::documentosPelasConfiguracoes()
     w->setFocus();
     Tecla(Qt::Key_F6);
     VERIFY_DIALOGS(amb.dialogs);
-    QCOMPARE(op.consultas, 1);
+    // With nothing chosen the operation is not even asked for.
+    QCOMPARE(op.consultas, nenhum ? 0 : 1);
     if (nenhum) {
         const QString texto = amb.dialogs.last().text;
         for (const char *chave : {"IMP_ADITIVO", "IMP_BORDERO1", "IMP_BORDERO2", "IMP_RECIBO", "IMP_PROMOSSORIA"})
