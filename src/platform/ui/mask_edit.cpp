@@ -218,14 +218,34 @@ namespace {
 const char *const kTypedBeforeFocus = "platformTypedBeforeFocus";
 } // namespace
 
+namespace {
+
+// A printable character without command modifiers, typed into an editable edit.
+bool isTypedCharacter(const QLineEdit *edit, const QKeyEvent *event)
+{
+    if (edit->isReadOnly())
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString typed = event->text();
+    return !typed.isEmpty() && typed.at(0).isPrint();
+}
+
+// The first key that reaches the edit before it has been told of its focus:
+// true once, until the edit is told.
+bool firstKeyBeforeFocus(QLineEdit *edit)
+{
+    if (edit->property(kTypedBeforeFocus).toBool())
+        return false;
+    edit->setProperty(kTypedBeforeFocus, true);
+    return true;
+}
+
+} // namespace
+
 void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput)
 {
-    if (edit->inputMask().isEmpty() || edit->isReadOnly())
-        return;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return;
-    const QString typed = event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
+    if (edit->inputMask().isEmpty() || !isTypedCharacter(edit, event))
         return;
     if (edit->hasFocus()) {
         edit->setProperty(kTypedBeforeFocus, false);
@@ -236,13 +256,25 @@ void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput)
         return;
     }
     // The first key before the focus is told does what entering would do.
-    if (edit->property(kTypedBeforeFocus).toBool())
+    if (!firstKeyBeforeFocus(edit))
         return;
-    edit->setProperty(kTypedBeforeFocus, true);
     if (hasInput)
         edit->selectAll();
     else
         edit->setCursorPosition(0);
+}
+
+void PrepareTypingBeforeFocus(QLineEdit *edit, const QKeyEvent *event)
+{
+    if (!isTypedCharacter(edit, event))
+        return;
+    if (edit->hasFocus()) {
+        edit->setProperty(kTypedBeforeFocus, false);
+        return;
+    }
+    // Entering by Tab or Enter selects the whole text, to be typed over.
+    if (firstKeyBeforeFocus(edit) && !edit->text().isEmpty())
+        edit->selectAll();
 }
 
 bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event)
@@ -339,6 +371,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
     }
     if (IsMasked())
         platform::PrepareMaskedTyping(this, event, m_format.hasInput(EditText()));
+    else
+        platform::PrepareTypingBeforeFocus(this, event);
     QLineEdit::keyPressEvent(event);
 }
 

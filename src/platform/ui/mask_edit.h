@@ -89,6 +89,10 @@ QString FormatMaskText(const QString &mask, const QString &value);
 // position when the edit shows no input yet (`hasInput` false), over the
 // whole text when the edit has not yet taken the focus.
 void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput);
+// The same for an edit without a mask: the first character typed before the
+// edit was told of its focus types over its whole text, as entering by Tab
+// or Enter would have selected it (a document left from the title before).
+void PrepareTypingBeforeFocus(QLineEdit *edit, const QKeyEvent *event);
 // The edit was told of its focus (called from its focus-in handler).
 void MaskedEditFocused(QLineEdit *edit);
 

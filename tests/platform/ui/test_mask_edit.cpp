@@ -28,6 +28,7 @@ private slots:
     void maskChosenByTheLengthOfWhatWasTyped();
     void removingTheMaskKeepsTheText();
     void requiredPositionsAreCheckedOnLeaving();
+    void typedOverBeforeTheFocusIsTold();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -171,6 +172,34 @@ void TestMaskEdit::removingTheMaskKeepsTheText()
     edit.SetText("");
     edit.RemoveMask();
     QCOMPARE(edit.Text(), QString());
+}
+
+// A clerk types the next document the instant Enter moves there, before the
+// edit is told of its focus (the window not yet active again after the
+// confirmation closed): the document of the title before is typed over,
+// never added to. Once the edit has the focus, typing goes where the cursor is.
+void TestMaskEdit::typedOverBeforeTheFocusIsTold()
+{
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *edit = new TMaskEdit(&w);
+    auto *other = new TMaskEdit(&w);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    other->setFocus(Qt::TabFocusReason);
+    edit->SetText("100.007.919-89");
+    edit->setCursorPosition(edit->text().size());
+    QVERIFY(!edit->hasFocus());
+    QTest::keyClicks(edit, "10001583816");
+    QCOMPARE(edit->Text(), QString("10001583816"));
+
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->setCursorPosition(edit->text().size());
+    QTest::keyClicks(edit, "7");
+    QCOMPARE(edit->Text(), QString("100015838167"));
 }
 
 void TestMaskEdit::requiredPositionsAreCheckedOnLeaving()
