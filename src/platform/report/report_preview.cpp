@@ -205,6 +205,9 @@ void ReportPreview::build()
     m_pageNumber->setObjectName(QStringLiteral("spnPagina"));
     m_pageNumber->setRange(1, 1);
     m_pageNumber->setKeyboardTracking(false);
+    // The page box takes digits and Enter; the page keys turn the pages
+    // even with the focus in it (it has the focus when the preview opens).
+    m_pageNumber->installEventFilter(this);
     m_toolBar->addWidget(m_pageNumber);
     m_pageCount = new QLabel(m_toolBar);
     m_pageCount->setObjectName(QStringLiteral("lblPaginas"));
@@ -342,6 +345,30 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (m_zoomMode != 2 && isVisible())
         showPage();
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pageNumber && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            keyPressEvent(key);
+            return true;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (ctrl) {
+                keyPressEvent(key);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)

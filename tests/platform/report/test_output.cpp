@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace platform;
@@ -310,9 +311,17 @@ void TestOutput::previewShowsTheFirstPageBeforeLayingOutTheRest()
         // Going forward lays out only up to the page asked for.
         preview->setCurrentPage(3);
         QCOMPARE(pages.knownPageCount(), 3);
-        QTest::keyClick(preview, Qt::Key_PageDown);
+        // The page keys turn the pages from the page box too, which has
+        // the focus when the preview opens.
+        auto *box = preview->findChild<QSpinBox *>("spnPagina");
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_PageDown);
         QCOMPARE(preview->currentPage(), 4);
         QCOMPARE(pages.knownPageCount(), 4);
+        QTest::keyClick(box, Qt::Key_PageUp);
+        QCOMPARE(preview->currentPage(), 3);
+        QTest::keyClick(preview, Qt::Key_PageDown);
+        QCOMPARE(preview->currentPage(), 4);
         QVERIFY(!pages.isComplete());
 
         // Between the user's actions the rest is counted, a few pages a turn.
