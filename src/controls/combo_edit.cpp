@@ -564,6 +564,8 @@ void TCustomComboEdit::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    if (platform::InsertTypedCharacter(this, event))
+        return;
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
         if (m_directInput && !GetReadOnly()) {
             if (event->matches(QKeySequence::Paste))
@@ -596,6 +598,7 @@ void TCustomComboEdit::mousePressEvent(QMouseEvent *event)
 void TCustomComboEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    platform::CaretRestarted(this);
     const Qt::FocusReason reason = event->reason();
     if (m_autoSelect && m_directInput && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
         && reason != Qt::ActiveWindowFocusReason && !(QApplication::mouseButtons() & Qt::LeftButton))

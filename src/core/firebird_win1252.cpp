@@ -1,5 +1,7 @@
 #include "core/firebird_win1252.h"
 
+#include "platform/data/lookup.h"
+
 #include "platform/text/windows1252.h"
 
 #include <QByteArray>
@@ -437,6 +439,7 @@ ISC_STATUS isc_attach_database(ISC_STATUS *status, short nameLength, const char 
     using Fn = ISC_STATUS (*)(ISC_STATUS *, short, const char *, FB_API_HANDLE *, short, const char *);
     REAL(Fn, isc_attach_database, status, nameLength, name, db, dpbLength, dpb)
     g_ativa = true;
+    platform::keepLookupTransactions(); // this detach ends them (below)
     if (!g_proxima.exchange(false) || !db || !dpb || dpbLength < 1 || dpb[0] != DpbVersion1)
         return real(status, nameLength, name, db, dpbLength, dpb);
     // The driver always asks for UTF8: its lc_ctype item gives way to WIN1252.
@@ -465,6 +468,8 @@ ISC_STATUS isc_detach_database(ISC_STATUS *status, FB_API_HANDLE *db)
     using Fn = ISC_STATUS (*)(ISC_STATUS *, FB_API_HANDLE *);
     REAL(Fn, isc_detach_database, status, db)
     const FB_API_HANDLE handle = db ? *db : 0;
+    if (handle)
+        platform::lookupsDetaching(handle);
     const ISC_STATUS r = real(status, db);
     if (r == 0 && baseWin1252(handle)) {
         Estado &e = estado();

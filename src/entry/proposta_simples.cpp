@@ -160,7 +160,7 @@ QDateTime DataHora(const QDate &date)
 
 QLineEdit *criaEdit(const QString &name, int maxLength, QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
+    auto *edit = new platform::LineEdit(parent);
     edit->setObjectName(name);
     edit->setMaxLength(maxLength);
     return edit;

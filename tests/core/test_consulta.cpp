@@ -21,6 +21,7 @@ private slots:
     void valoresLigadosELidos();
     void conexaoAbertaDeNovo();
     void erroDoServidor();
+    void transacaoMantidaNaoSeguraNada();
 };
 
 namespace {
@@ -111,6 +112,45 @@ void TestConsulta::erroDoServidor()
     } catch (const platform::Error &e) {
         QVERIFY2(e.message().contains("NADA"), qPrintable(e.message()));
     }
+}
+
+// The look-ups keep one read-only transaction between runs: it must hold
+// back no garbage collection (the engine counts it committed from the
+// start) and must not keep the connection from closing.
+void TestConsulta::transacaoMantidaNaoSeguraNada()
+{
+    TestDb db;
+    DefineConexao(db.connection());
+    const QString atual = QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+    const qlonglong mantida = ConsultaLinha(atual)->value(0).toLongLong();
+    QCOMPARE(ConsultaLinha(atual)->value(0).toLongLong(), mantida); // kept, not one per run
+
+    QSqlDatabase outra = db.anotherConnection();
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(outra.transaction());
+        QSqlQuery(outra).exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (%1, 'X', '%1')").arg(i + 1));
+        QVERIFY(outra.commit());
+    }
+    auto naOutra = [&outra](const QString &sql) {
+        QSqlQuery q(outra);
+        if (!q.exec(sql) || !q.next())
+            qFatal("%s", qPrintable(q.lastError().text()));
+        return q.value(0).toLongLong();
+    };
+    QVERIFY(outra.transaction());
+    QVERIFY2(naOutra("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE") > mantida, "the kept transaction holds back the oldest active");
+    QVERIFY(outra.commit());
+
+    // closing the connection ends it: the attachment goes away
+    const QString outras = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                          "WHERE MON$SYSTEM_FLAG = 0 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    QVERIFY(outra.transaction());
+    QCOMPARE(naOutra(outras), 1);
+    QVERIFY(outra.commit());
+    db.connection().close();
+    QVERIFY(outra.transaction());
+    QCOMPARE(naOutra(outras), 0);
+    QVERIFY(outra.commit());
 }
 
 QTEST_MAIN(TestConsulta)

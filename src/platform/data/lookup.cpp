@@ -12,9 +12,11 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -89,6 +91,12 @@ void endShared(Attachment &a)
         a.shared = 0;
     }
 }
+
+// Whether look-up transactions are kept between runs (keepLookupTransactions).
+std::atomic<bool> g_keep{false};
+
+// Guards the attachments: desks in other threads look up and detach too.
+std::recursive_mutex g_lock;
 
 QHash<QString, Attachment> &attachments()
 {
@@ -461,17 +469,29 @@ QList<QVariantList> lookupRows(const QSqlDatabase &connection, const QString &sq
     isc_db_handle db = nativeHandle(connection);
     if (!db)
         return viaQtSql(connection, sql, params, maxRows);
+    std::lock_guard guard(g_lock);
     Attachment &a = attachmentOf(connection, db);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::shared_ptr<Statement> s = a.statements.value(sql);
-        if (!s) {
-            s = prepare(a.db, sql);
-            a.statements.insert(sql, s);
+    const bool shared = a.scopes > 0 || g_keep;
+    try {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::shared_ptr<Statement> s = a.statements.value(sql);
+            if (!s) {
+                s = prepare(a.db, sql);
+                a.statements.insert(sql, s);
+            }
+            QList<QVariantList> rows;
+            if (run(a.db, *s, params, maxRows, rows, shared ? &a.shared : nullptr))
+                return rows;
+            a.statements.remove(sql);
         }
-        QList<QVariantList> rows;
-        if (run(a.db, *s, params, maxRows, rows, a.scopes > 0 ? &a.shared : nullptr))
-            return rows;
-        a.statements.remove(sql);
+    } catch (...) {
+        // A kept transaction that failed is not trusted again.
+        if (a.scopes == 0 && a.shared) {
+            ISC_STATUS_ARRAY status;
+            isc_rollback_transaction(status, &a.shared);
+            a.shared = 0;
+        }
+        throw;
     }
     throw Error(QStringLiteral("invalid statement handle"));
 }
@@ -487,21 +507,38 @@ std::optional<QVariantList> lookupFirstRow(const QSqlDatabase &connection, const
 
 LookupScope::LookupScope(const QSqlDatabase &connection) : m_connection(connection.connectionName())
 {
+    std::lock_guard guard(g_lock);
     ++attachments()[m_connection].scopes;
 }
 
 LookupScope::~LookupScope()
 {
+    std::lock_guard guard(g_lock);
     auto it = attachments().find(m_connection);
-    if (it == attachments().end() || --it->scopes > 0)
+    if (it == attachments().end() || --it->scopes > 0 || g_keep)
         return;
     if (it->db && nativeHandle(QSqlDatabase::database(m_connection, false)) == it->db)
         endShared(*it);
     it->shared = 0;
 }
 
+void keepLookupTransactions()
+{
+    g_keep = true;
+}
+
+void lookupsDetaching(unsigned int handle)
+{
+    std::lock_guard guard(g_lock);
+    for (Attachment &a : attachments()) {
+        if (a.db == isc_db_handle(handle) && a.shared)
+            endShared(a);
+    }
+}
+
 int preparedLookupCount(const QSqlDatabase &connection)
 {
+    std::lock_guard guard(g_lock);
     const auto it = attachments().constFind(connection.connectionName());
     return it == attachments().constEnd() || it->db != nativeHandle(connection) ? 0 : int(it->statements.size());
 }

@@ -43,6 +43,18 @@ QList<QVariantList> lookupRows(const QSqlDatabase &connection, const QString &sq
 std::optional<QVariantList> lookupFirstRow(const QSqlDatabase &connection, const QString &sql,
                                            const QVariantList &params = {});
 
+// Once the program's own Firebird client entry points are in use (they call
+// this at the first attach), the look-ups of a connection keep their
+// read-only, read-committed transaction open between runs instead of
+// starting and committing one for each: the engine counts such a
+// transaction committed from the start, so keeping it holds back no garbage
+// collection and every statement still reads what was committed when it
+// ran. The detach entry point ends it first (lookupsDetaching).
+void keepLookupTransactions();
+// Ends the look-up transaction kept on an attachment that is about to be
+// detached (`handle` is the client's database handle).
+void lookupsDetaching(unsigned int handle);
+
 // The statements kept prepared for a connection (for tests).
 int preparedLookupCount(const QSqlDatabase &connection);
 

@@ -3,7 +3,13 @@
 #include "platform/text/error.h"
 
 #include <QFocusEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -288,9 +294,77 @@ bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event)
     return true;
 }
 
+namespace {
+
+// The edit whose caret QLineEdit restarted last, and when.
+struct Caret {
+    QElapsedTimer clock;
+    const QLineEdit *edit = nullptr; // compared, never used
+    qint64 restartedAt = 0;
+    qint64 now()
+    {
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    }
+};
+
+Caret &caret()
+{
+    static Caret c;
+    return c;
+}
+
+} // namespace
+
+void CaretRestarted(const QLineEdit *edit)
+{
+    Caret &c = caret();
+    c.edit = edit;
+    c.restartedAt = c.now();
+}
+
+bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || event->key() >= Qt::Key_Escape || !isTypedCharacter(edit, event)
+        || edit->echoMode() != QLineEdit::Normal || edit->completer())
+        return false;
+    Caret &c = caret();
+    const qint64 now = c.now();
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    // Well inside the half period the caret stays lit after a restart.
+    const qint64 lit = flash > 0 ? std::min<qint64>(100, flash / 4) : std::numeric_limits<qint64>::max();
+    if (edit != c.edit || now - c.restartedAt >= lit) {
+        CaretRestarted(edit); // QLineEdit handles this key in full
+        return false;
+    }
+    edit->insert(event->text());
+    event->accept();
+    return true;
+}
+
 void MaskedEditFocused(QLineEdit *edit)
 {
     edit->setProperty(kTypedBeforeFocus, false);
+}
+
+bool LineEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && TypingShortcutOverride(this, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QLineEdit::event(event);
+}
+
+void LineEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (!InsertTypedCharacter(this, event))
+        QLineEdit::keyPressEvent(event);
+}
+
+void LineEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    CaretRestarted(this);
 }
 
 } // namespace platform
@@ -373,7 +447,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         platform::PrepareMaskedTyping(this, event, m_format.hasInput(EditText()));
     else
         platform::PrepareTypingBeforeFocus(this, event);
-    QLineEdit::keyPressEvent(event);
+    if (!platform::InsertTypedCharacter(this, event))
+        QLineEdit::keyPressEvent(event);
 }
 
 void TMaskEdit::focusInEvent(QFocusEvent *event)
@@ -382,6 +457,7 @@ void TMaskEdit::focusInEvent(QFocusEvent *event)
     if (!isModified())
         remember();
     QLineEdit::focusInEvent(event);
+    platform::CaretRestarted(this);
 }
 
 void TMaskEdit::remember()

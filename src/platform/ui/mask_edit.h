@@ -96,12 +96,38 @@ void PrepareTypingBeforeFocus(QLineEdit *edit, const QKeyEvent *event);
 // The edit was told of its focus (called from its focus-in handler).
 void MaskedEditFocused(QLineEdit *edit);
 
+// Inserts a plain character typed into a line edit as QLineEdit would, when
+// the edit's caret was restarted less than a blink ago: true when it did
+// (the event is accepted), false when the edit must handle the key itself.
+// QLineEdit compares every key with some thirty standard shortcuts before
+// inserting it, each comparison building the platform's list of bindings,
+// and then restarts the caret's blink; a key typed hard on the heels of one
+// the edit handled in full finds the caret still lit and needs neither.
+bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event);
+// QLineEdit restarted the caret of `edit` (it took the focus).
+void CaretRestarted(const QLineEdit *edit);
+
 // A character typed into a line edit keeps it from the window's shortcuts
 // (QLineEdit's own answer, without its look through every standard key,
 // none of which is a plain character). Returns false, leaving the event
 // alone, for any other key; call from event() on QEvent::ShortcutOverride
 // and return true when it does.
 bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event);
+
+// A plain line edit that types as the edits of this framework do: a
+// character typed hard on the heels of another goes in directly
+// (InsertTypedCharacter) and keeps it from the window's shortcuts. For the
+// edits a window types many values into; it behaves as QLineEdit.
+class LineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit LineEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+};
 
 } // namespace platform
 

@@ -4,6 +4,7 @@
 #include "platform/ui/scripted_dialogs.h"
 
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -29,6 +30,8 @@ private slots:
     void removingTheMaskKeepsTheText();
     void requiredPositionsAreCheckedOnLeaving();
     void typedOverBeforeTheFocusIsTold();
+    void fastTypingEndsAsQLineEdit_data();
+    void fastTypingEndsAsQLineEdit();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -246,6 +249,77 @@ void TestMaskEdit::requiredPositionsAreCheckedOnLeaving()
     data->setFocus();
     QCOMPARE(QApplication::focusWidget(), data);
     VERIFY_DIALOGS(dialogs);
+}
+
+// Characters typed in a burst go into platform::LineEdit without QLineEdit's
+// own key handling: the edit must end exactly as a QLineEdit typed the same
+// keys (text, cursor, selection, modified flag, undo, signals), whatever its
+// mask, validator, length limit or selection.
+void TestMaskEdit::fastTypingEndsAsQLineEdit_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("pattern"); // validator, empty for none
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("plain") << "" << "" << 32767 << "" << false << "Abc 123,45 xy/-";
+    QTest::newRow("length limit") << "" << "" << 6 << "" << false << "1234567890";
+    QTest::newRow("typed over") << "" << "" << 10 << "ANTIGO" << true << "novo1";
+    QTest::newRow("validator drops") << "" << "[0-9.]*" << 10 << "" << false << "1a-/.2x3";
+    QTest::newRow("cpf mask") << kCpf << "" << 32767 << "" << false << "10001583816";
+    QTest::newRow("cpf mask, letters") << kCpf << "" << 32767 << "" << false << "1a2b3";
+    QTest::newRow("date mask over text") << kData << "" << 32767 << "01/01/2020" << true << "25122026";
+}
+
+void TestMaskEdit::fastTypingEndsAsQLineEdit()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, pattern);
+    QFETCH(int, maxLength);
+    QFETCH(QString, initial);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, typed);
+
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *fast = new platform::LineEdit(&w);
+    auto *plain = new QLineEdit(&w);
+    const QList<QLineEdit *> edits{fast, plain};
+    for (QLineEdit *e : edits) {
+        layout->addWidget(e);
+        e->setMaxLength(maxLength);
+        e->setInputMask(platform::MaskFormat(mask).qtInputMask());
+        if (!pattern.isEmpty())
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+        e->setText(initial);
+        e->setModified(false);
+    }
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QStringList edited[2];
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit *e = edits[i];
+        connect(e, &QLineEdit::textEdited, e, [&edited, i](const QString &t) { edited[i] << t; });
+        e->setFocus(Qt::OtherFocusReason);
+        if (selectAll)
+            e->selectAll();
+        else
+            e->setCursorPosition(0);
+        QTest::keyClicks(e, typed);
+    }
+    QCOMPARE(fast->text(), plain->text());
+    QCOMPARE(fast->displayText(), plain->displayText());
+    QCOMPARE(fast->cursorPosition(), plain->cursorPosition());
+    QCOMPARE(fast->selectedText(), plain->selectedText());
+    QCOMPARE(fast->isModified(), plain->isModified());
+    QCOMPARE(fast->isUndoAvailable(), plain->isUndoAvailable());
+    QCOMPARE(edited[0], edited[1]);
+    QVERIFY(!edited[0].isEmpty());
+    fast->undo();
+    plain->undo();
+    QCOMPARE(fast->text(), plain->text());
 }
 
 int main(int argc, char *argv[])
