@@ -93,6 +93,7 @@ void TEditButton::mouseReleaseEvent(QMouseEvent *event)
 TCustomComboEdit::TCustomComboEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    platform::PlainDigitShaping(this);
     m_container = new QWidget(this);
     m_container->setObjectName(QStringLiteral("ButtonContainer"));
     m_container->setCursor(Qt::ArrowCursor);
@@ -598,7 +599,6 @@ void TCustomComboEdit::mousePressEvent(QMouseEvent *event)
 void TCustomComboEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    platform::CaretRestarted(this);
     const Qt::FocusReason reason = event->reason();
     if (m_autoSelect && m_directInput && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
         && reason != Qt::ActiveWindowFocusReason && !(QApplication::mouseButtons() & Qt::LeftButton))

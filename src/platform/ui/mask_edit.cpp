@@ -3,13 +3,13 @@
 #include "platform/text/error.h"
 
 #include <QFocusEvent>
-#include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QGlyphRun>
+#include <QHash>
+#include <QSet>
+#include <QTextLayout>
 #include <QKeyEvent>
-#include <QStyleHints>
 
 #include <algorithm>
-#include <limits>
 
 namespace platform {
 
@@ -210,6 +210,127 @@ int MaskFormat::firstMissing(const QString &editText) const
     return -1;
 }
 
+namespace {
+
+// What a digit edit shows: digits, signs, blanks and the separators of the
+// usual masks.
+bool isDigitCharacter(QChar c)
+{
+    static const QString chars = QStringLiteral("0123456789.,-+/:()_ ");
+    return chars.contains(c);
+}
+
+// Every pair of those characters side by side.
+QString digitPairs()
+{
+    const QString chars = QStringLiteral("0123456789.,-+/:()_ ");
+    QString pairs;
+    for (QChar a : chars)
+        for (QChar b : chars)
+            pairs.append(a).append(b);
+    return pairs;
+}
+
+// The glyphs of `text` in `font` and where they stand, as a line edit lays
+// them out.
+std::pair<QList<quint32>, QList<QPointF>> glyphsOf(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    std::pair<QList<quint32>, QList<QPointF>> glyphs;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        glyphs.first += run.glyphIndexes();
+        glyphs.second += run.positions();
+    }
+    return glyphs;
+}
+
+QFont withShaping(QFont font, bool shaped)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(shaped ? font.styleStrategy() & ~QFont::PreferNoShaping
+                                                      : font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
+// Whether `font` lays the digit characters out alike with and without shaping.
+bool digitsAlikeUnshaped(const QFont &font)
+{
+    static QHash<QString, bool> known;
+    const QFont shaped = withShaping(font, true);
+    const QString key = shaped.key();
+    const auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    static const QString pairs = digitPairs();
+    const bool alike = glyphsOf(pairs, shaped) == glyphsOf(pairs, withShaping(font, false));
+    known.insert(key, alike);
+    return alike;
+}
+
+// Follows an edit's text and font, asking for shaping only when needed.
+class DigitShaping : public QObject {
+public:
+    explicit DigitShaping(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        setObjectName(QStringLiteral("platformDigitShaping"));
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, &DigitShaping::apply);
+        apply();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::FontChange && !m_applying) {
+            m_alike = -1;   // another font: check it again
+            m_ours = false; // and whatever was asked of it stays asked
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QString shown = m_edit->displayText();
+        if (shown.isEmpty())
+            return; // nothing to lay out
+        const bool digits = std::all_of(shown.begin(), shown.end(), isDigitCharacter);
+        const bool skipping = m_edit->font().styleStrategy() & QFont::PreferNoShaping;
+        if (m_alike < 0 && digits)
+            m_alike = digitsAlikeUnshaped(m_edit->font()) ? 1 : 0;
+        const bool skip = digits && m_alike == 1;
+        if (skip == skipping)
+            return;
+        m_applying = true;
+        if (!m_edit->testAttribute(Qt::WA_SetFont) || m_ours) {
+            // Nothing asked of the edit's font but this: it keeps following
+            // its window's font.
+            QFont strategy;
+            if (skip)
+                strategy.setStyleStrategy(withShaping(m_edit->font(), false).styleStrategy());
+            m_edit->setFont(strategy);
+            m_ours = skip;
+        } else {
+            m_edit->setFont(withShaping(m_edit->font(), !skip)); // the window's own font, shaping aside
+        }
+        m_applying = false;
+    }
+
+    QLineEdit *m_edit;
+    int m_alike = -1;    // whether the edit's font lays digits out alike unshaped; -1 unknown
+    bool m_ours = false; // the edit's font asks for nothing but what this set
+    bool m_applying = false;
+};
+
+} // namespace
+
+void PlainDigitShaping(QLineEdit *edit)
+{
+    if (!edit->findChild<DigitShaping *>(QStringLiteral("platformDigitShaping"), Qt::FindDirectChildrenOnly))
+        new DigitShaping(edit);
+}
+
 QString FormatMaskText(const QString &mask, const QString &value)
 {
     const MaskFormat format(mask);
@@ -219,9 +340,19 @@ QString FormatMaskText(const QString &mask, const QString &value)
 }
 
 namespace {
-// Set while keys reach an edit that has not yet been told of its focus,
-// once the first of them has been placed.
-const char *const kTypedBeforeFocus = "platformTypedBeforeFocus";
+// The edits that keys reach before they have been told of their focus,
+// once the first of those keys has been placed (compared, never used).
+QSet<const QLineEdit *> &typedBeforeFocus()
+{
+    static QSet<const QLineEdit *> edits;
+    return edits;
+}
+
+void focusTold(const QLineEdit *edit)
+{
+    if (!typedBeforeFocus().isEmpty())
+        typedBeforeFocus().remove(edit);
+}
 } // namespace
 
 namespace {
@@ -241,9 +372,10 @@ bool isTypedCharacter(const QLineEdit *edit, const QKeyEvent *event)
 // true once, until the edit is told.
 bool firstKeyBeforeFocus(QLineEdit *edit)
 {
-    if (edit->property(kTypedBeforeFocus).toBool())
+    if (typedBeforeFocus().contains(edit))
         return false;
-    edit->setProperty(kTypedBeforeFocus, true);
+    typedBeforeFocus().insert(edit);
+    QObject::connect(edit, &QObject::destroyed, [edit] { typedBeforeFocus().remove(edit); });
     return true;
 }
 
@@ -254,7 +386,7 @@ void PrepareMaskedTyping(QLineEdit *edit, const QKeyEvent *event, bool hasInput)
     if (edit->inputMask().isEmpty() || !isTypedCharacter(edit, event))
         return;
     if (edit->hasFocus()) {
-        edit->setProperty(kTypedBeforeFocus, false);
+        focusTold(edit);
         // An empty edit's cursor left at its end (where putting a text in
         // leaves it) takes nothing: typing starts at the first position.
         if (!hasInput && !edit->hasSelectedText() && edit->cursorPosition() >= edit->displayText().size())
@@ -275,7 +407,7 @@ void PrepareTypingBeforeFocus(QLineEdit *edit, const QKeyEvent *event)
     if (!isTypedCharacter(edit, event))
         return;
     if (edit->hasFocus()) {
-        edit->setProperty(kTypedBeforeFocus, false);
+        focusTold(edit);
         return;
     }
     // Entering by Tab or Enter selects the whole text, to be typed over.
@@ -294,50 +426,11 @@ bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event)
     return true;
 }
 
-namespace {
-
-// The edit whose caret QLineEdit restarted last, and when.
-struct Caret {
-    QElapsedTimer clock;
-    const QLineEdit *edit = nullptr; // compared, never used
-    qint64 restartedAt = 0;
-    qint64 now()
-    {
-        if (!clock.isValid())
-            clock.start();
-        return clock.elapsed();
-    }
-};
-
-Caret &caret()
-{
-    static Caret c;
-    return c;
-}
-
-} // namespace
-
-void CaretRestarted(const QLineEdit *edit)
-{
-    Caret &c = caret();
-    c.edit = edit;
-    c.restartedAt = c.now();
-}
-
 bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event)
 {
     if (event->type() != QEvent::KeyPress || event->key() >= Qt::Key_Escape || !isTypedCharacter(edit, event)
         || edit->echoMode() != QLineEdit::Normal || edit->completer())
         return false;
-    Caret &c = caret();
-    const qint64 now = c.now();
-    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    // Well inside the half period the caret stays lit after a restart.
-    const qint64 lit = flash > 0 ? std::min<qint64>(100, flash / 4) : std::numeric_limits<qint64>::max();
-    if (edit != c.edit || now - c.restartedAt >= lit) {
-        CaretRestarted(edit); // QLineEdit handles this key in full
-        return false;
-    }
     edit->insert(event->text());
     event->accept();
     return true;
@@ -345,7 +438,7 @@ bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event)
 
 void MaskedEditFocused(QLineEdit *edit)
 {
-    edit->setProperty(kTypedBeforeFocus, false);
+    focusTold(edit);
 }
 
 bool LineEdit::event(QEvent *event)
@@ -361,15 +454,12 @@ void LineEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
 }
 
-void LineEdit::focusInEvent(QFocusEvent *event)
-{
-    QLineEdit::focusInEvent(event);
-    CaretRestarted(this);
-}
-
 } // namespace platform
 
-TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent) {}
+TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent)
+{
+    platform::PlainDigitShaping(this);
+}
 
 void TMaskEdit::SetEditMask(const QString &mask)
 {
@@ -457,7 +547,6 @@ void TMaskEdit::focusInEvent(QFocusEvent *event)
     if (!isModified())
         remember();
     QLineEdit::focusInEvent(event);
-    platform::CaretRestarted(this);
 }
 
 void TMaskEdit::remember()

@@ -79,6 +79,15 @@ private:
     QChar m_blank = QLatin1Char('_');
 };
 
+// Laying a line edit's text out (shaping it) is a good part of every
+// keystroke. While `edit` shows only digits, signs, blanks and the
+// separators of the usual masks, it asks Qt to skip shaping
+// (QFont::PreferNoShaping), provided that its font lays every pair of those
+// characters out exactly alike either way: nothing on the screen changes.
+// A text with any other character is shaped as usual. Call once, when the
+// edit is made.
+void PlainDigitShaping(QLineEdit *edit);
+
 // The value formatted by a mask, as the masked edit's Text would give it.
 QString FormatMaskText(const QString &mask, const QString &value);
 
@@ -96,16 +105,13 @@ void PrepareTypingBeforeFocus(QLineEdit *edit, const QKeyEvent *event);
 // The edit was told of its focus (called from its focus-in handler).
 void MaskedEditFocused(QLineEdit *edit);
 
-// Inserts a plain character typed into a line edit as QLineEdit would, when
-// the edit's caret was restarted less than a blink ago: true when it did
-// (the event is accepted), false when the edit must handle the key itself.
-// QLineEdit compares every key with some thirty standard shortcuts before
-// inserting it, each comparison building the platform's list of bindings,
-// and then restarts the caret's blink; a key typed hard on the heels of one
-// the edit handled in full finds the caret still lit and needs neither.
+// Inserts a plain character typed into a line edit as QLineEdit would:
+// true when it did (the event is accepted), false for any other key, which
+// the edit must handle itself. QLineEdit compares every key with some
+// thirty standard shortcuts before it inserts a character, each comparison
+// building the platform's list of bindings; none of them is a plain
+// character. (The caret's blink restarts as the key is released.)
 bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event);
-// QLineEdit restarted the caret of `edit` (it took the focus).
-void CaretRestarted(const QLineEdit *edit);
 
 // A character typed into a line edit keeps it from the window's shortcuts
 // (QLineEdit's own answer, without its look through every standard key,
@@ -115,18 +121,17 @@ void CaretRestarted(const QLineEdit *edit);
 bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event);
 
 // A plain line edit that types as the edits of this framework do: a
-// character typed hard on the heels of another goes in directly
-// (InsertTypedCharacter) and keeps it from the window's shortcuts. For the
-// edits a window types many values into; it behaves as QLineEdit.
+// character goes in directly (InsertTypedCharacter) and is kept from the
+// window's shortcuts. For the edits a window types many values into; it
+// behaves as QLineEdit.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit LineEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
+    explicit LineEdit(QWidget *parent = nullptr) : QLineEdit(parent) { PlainDigitShaping(this); }
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 };
 
 } // namespace platform

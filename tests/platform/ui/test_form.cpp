@@ -657,6 +657,18 @@ void TestForm::childWindowsInTheMdiArea()
     QCOMPARE(second->size(), second->sizeHint());
     dada->Close();
 
+    // The focus entering a window makes it the active one, and moving
+    // within it keeps it so.
+    first->Edit1->setFocus();
+    QCOMPARE(area->activeSubWindow(), first->subWindow());
+    QVERIFY(first->subWindow()->windowState() & Qt::WindowActive);
+    QVERIFY(!(second->subWindow()->windowState() & Qt::WindowActive));
+    first->Edit2->setFocus();
+    QCOMPARE(area->activeSubWindow(), first->subWindow());
+    second->subWindow()->setFocus(); // the frame passes the focus on to the window's control
+    QCOMPARE(area->activeSubWindow(), second->subWindow());
+    QVERIFY(second->isAncestorOf(QApplication::focusWidget()));
+
     // Enter and the F-keys work the same in a child window.
     second->setEnterKey(EnterKey::NextControl);
     second->Edit1->setFocus();
