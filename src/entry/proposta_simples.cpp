@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -790,6 +791,9 @@ void TfPropostaSimples::BitBtn9Click()
         GravaSacado();
 
         const quint64 versao = CDS.dataVersion();
+        // The grid takes the title in once, as one new row.
+        CDS.DisableControls();
+        auto controles = qScopeGuard([this] { CDS.EnableControls(); });
         CDS.Append();
         try {
             CDS.FieldByName(QStringLiteral("Dt_Entrada"))->setAsDateTime(DataHora(entrada));
@@ -812,6 +816,8 @@ void TfPropostaSimples::BitBtn9Click()
             CDS.Cancel();
             throw;
         }
+        controles.dismiss();
+        CDS.EnableControls();
         // The totals take the new last title in without reading the list again.
         if (m_versaoTitulos == versao && CDS.dataVersion() == versao + 1 && CDS.RecNo() == CDS.RecordCount()) {
             m_somaTitulos.soma(titulo(CDS.FieldByName(QStringLiteral("Valor")),

@@ -154,6 +154,14 @@ void DataGridModel::refresh(bool layout)
         m_insertRow = -1;
         endRemoveRows();
         m_changingRows = false;
+    } else if (!layout && insertRow < 0 && m_insertRow < 0 && rows == m_rows + 1 && currentRow() >= 0
+               && currentRow() < rows) {
+        // One record added while the controls were off: the current one.
+        m_changingRows = true;
+        beginInsertRows(QModelIndex(), currentRow(), currentRow());
+        m_rows = rows;
+        endInsertRows();
+        m_changingRows = false;
     } else if (rows == m_rows && !layout) {
         m_insertRow = insertRow;
         if (rows > 0)

@@ -418,6 +418,10 @@ void PrepareTypingBeforeFocus(QLineEdit *edit, const QKeyEvent *event)
 bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Enter is none of QLineEdit's standard keys: it leaves it to the window.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (modifiers == Qt::NoModifier || modifiers == Qt::KeypadModifier))
+        return true;
     if ((modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier && modifiers != Qt::KeypadModifier)
         || event->key() >= Qt::Key_Escape)
         return false;

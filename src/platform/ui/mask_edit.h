@@ -113,11 +113,11 @@ void MaskedEditFocused(QLineEdit *edit);
 // character. (The caret's blink restarts as the key is released.)
 bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event);
 
-// A character typed into a line edit keeps it from the window's shortcuts
-// (QLineEdit's own answer, without its look through every standard key,
-// none of which is a plain character). Returns false, leaving the event
-// alone, for any other key; call from event() on QEvent::ShortcutOverride
-// and return true when it does.
+// A character typed into a line edit keeps it from the window's shortcuts,
+// and Enter is left to them (QLineEdit's own answers, without its look
+// through every standard key, none of which is either). Returns false,
+// leaving the event alone, for any other key; call from event() on
+// QEvent::ShortcutOverride and return true when it does.
 bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event);
 
 // A plain line edit that types as the edits of this framework do: a

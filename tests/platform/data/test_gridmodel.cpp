@@ -326,6 +326,21 @@ void TestGridModel::rowsAddedOneByOneWithoutReset()
     QCOMPARE(model.rowCount(), 8);
     QCOMPARE(view.currentIndex().row(), 7);
     QCOMPARE(model.index(7, 2).data().toString(), QString("B2"));
+
+    // one record added while they are off comes in as one row, where the
+    // cursor stands
+    f.ds.setRecNo(3);
+    f.ds.DisableControls();
+    f.ds.Insert();
+    f.ds.FieldByName("NUM")->setAsString("C1");
+    f.ds.Post();
+    f.ds.EnableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(inserted.last().at(1).toInt(), 2);
+    QCOMPARE(model.rowCount(), 9);
+    QCOMPARE(view.currentIndex().row(), 2);
+    QCOMPARE(model.index(2, 2).data().toString(), QString("C1"));
+    QCOMPARE(model.index(3, 2).data().toString(), QString("A3"));
 }
 
 QTEST_MAIN(TestGridModel)

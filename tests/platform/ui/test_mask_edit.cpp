@@ -32,6 +32,7 @@ private slots:
     void typedOverBeforeTheFocusIsTold();
     void fastTypingEndsAsQLineEdit_data();
     void fastTypingEndsAsQLineEdit();
+    void shortcutOverrideAnsweredAsQLineEdit();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -320,6 +321,42 @@ void TestMaskEdit::fastTypingEndsAsQLineEdit()
     fast->undo();
     plain->undo();
     QCOMPARE(fast->text(), plain->text());
+}
+
+// The keys the edits answer themselves before the window's shortcuts see
+// them are answered as QLineEdit answers them.
+void TestMaskEdit::shortcutOverrideAnsweredAsQLineEdit()
+{
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *ours = new platform::LineEdit(&w);
+    auto *plain = new QLineEdit(&w);
+    layout->addWidget(ours);
+    layout->addWidget(plain);
+    const QList<std::tuple<int, Qt::KeyboardModifiers, QString>> keys{
+        {Qt::Key_A, Qt::NoModifier, "a"},          {Qt::Key_A, Qt::ShiftModifier, "A"},
+        {Qt::Key_1, Qt::KeypadModifier, "1"},      {Qt::Key_Return, Qt::NoModifier, "\r"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r"}, {Qt::Key_Return, Qt::ShiftModifier, "\r"},
+        {Qt::Key_C, Qt::ControlModifier, ""},      {Qt::Key_Escape, Qt::NoModifier, ""},
+        {Qt::Key_F5, Qt::NoModifier, ""},          {Qt::Key_Left, Qt::NoModifier, ""}};
+    for (bool readOnly : {false, true}) {
+        for (const auto &[key, modifiers, text] : keys) {
+            bool accepted[2];
+            int i = 0;
+            for (QLineEdit *e : {static_cast<QLineEdit *>(ours), plain}) {
+                e->setReadOnly(readOnly);
+                QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+                override.ignore();
+                QCoreApplication::sendEvent(e, &override);
+                accepted[i++] = override.isAccepted();
+            }
+            QVERIFY2(accepted[0] == accepted[1],
+                     qPrintable(QStringLiteral("key %1, modifiers %2, read-only %3")
+                                    .arg(key, 0, 16)
+                                    .arg(int(modifiers), 0, 16)
+                                    .arg(readOnly)));
+        }
+    }
 }
 
 int main(int argc, char *argv[])
