@@ -41,6 +41,9 @@ public:
     std::optional<QString> input(const platform::DialogRequest &) override { return std::nullopt; }
 };
 
+// Float days of the assignor: five, as the office measured the entry.
+constexpr int Flutuacao = 5;
+
 struct Titulo {
     QString numero;
     QDate vencimento;
@@ -142,7 +145,7 @@ core::CedenteEscolhido cedente()
     c.Iof = 0.0041;
     c.DespOperacao = 10;
     c.DespServico = 2.5;
-    c.Float = 2;
+    c.Float = Flutuacao;
     c.Fator = 3.5;
     c.TipoCalculo = QStringLiteral("1");
     return c;
@@ -160,7 +163,7 @@ void preenche(TfPropostaSimples *w, int quantos, int devedores)
         w->CDS.FieldByName("Valor")->setAsFloat(t.valor.toDouble());
         w->CDS.FieldByName("Liquido")->setAsFloat(t.valor.toDouble() * 0.9);
         w->CDS.FieldByName("Fator")->setAsFloat(3.5);
-        w->CDS.FieldByName("Float")->setAsFloat(2);
+        w->CDS.FieldByName("Float")->setAsFloat(Flutuacao);
         w->CDS.FieldByName("Cpf_cnpj")->setAsString(FormataCpfCnpj(QStringLiteral("CPF"), t.documento));
         w->CDS.FieldByName("Nome")->setAsString(QStringLiteral("EMITENTE"));
         w->CDS.FieldByName("Titulo")->setAsString(t.numero);
@@ -201,7 +204,7 @@ void mede(const QString &rotulo, int titulosBanco, int devedores, int antes, int
                                                  .arg(responde.ultima)
                                                  .toStdString());
             },
-            [&] { bare.run(lista, 2); },
+            [&] { bare.run(lista, Flutuacao); },
             [&] {
                 // before each run: the list as it was, new titles to type
                 w->CDS.Close();
@@ -236,7 +239,10 @@ int main(int argc, char *argv[])
     try {
         bench::printHeader();
         if (qEnvironmentVariableIsSet("BENCH_TRACE")) { // a look at one area alone
-            mede(QStringLiteral("trace"), 1000, 1000, 0, qEnvironmentVariableIntValue("BENCH_TRACE"));
+            // BENCH_TRACE=titles typed; BENCH_TRACE_LIST=titles in the list and the database before
+            const int lista = qEnvironmentVariableIntValue("BENCH_TRACE_LIST");
+            mede(QStringLiteral("trace"), lista > 0 ? lista : 1000, lista > 0 ? lista : 1000, lista,
+                 qEnvironmentVariableIntValue("BENCH_TRACE"));
             return 0;
         }
         mede(QStringLiteral("typing 500 titles (100,000 titles and debtors)"), 100000, 100000, 0, 500);

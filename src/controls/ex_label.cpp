@@ -1,5 +1,7 @@
 #include "controls/ex_label.h"
 
+#include "platform/ui/mask_edit.h"
+
 #include <QApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -261,7 +263,11 @@ void TExLabel::DoDrawText(QPainter *painter, QRect &rect, int flags) const
         painter->setFont(font());
         painter->setPen(fontColour);
     }
-    DrawShadowText(painter, fontMetrics(), text, rect, flags, size, shadowColour, position);
+    if (painter)
+        DrawShadowText(painter, fontMetrics(), text, rect, flags, size, shadowColour, position);
+    else // measured: the totals and other numbers are measured without shaping when that measures alike
+        DrawShadowText(nullptr, QFontMetrics(platform::FontToMeasureDigits(font(), text)), text, rect, flags, size,
+                       shadowColour, position);
 }
 
 QSize TExLabel::TextSize() const

@@ -726,7 +726,8 @@ bool TfPropostaSimples::ValidaTitulo()
     sacado.Cgc = digitos;
     sacado.BuscaCgc();
     if (sacado.Encontrado) {
-        edt_NomeSacado->setText(sacado.Nome);
+        if (edt_NomeSacado->text() != sacado.Nome) // confirming, it is usually there already
+            edt_NomeSacado->setText(sacado.Nome);
     } else {
         // A new debtor: its name is typed here. A name typed before for the
         // same document (the title was not confirmed) stays.
@@ -834,7 +835,8 @@ void TfPropostaSimples::BitBtn9Click()
         DTVencimento->SetDate(QDate());
         edt_cpf_cnpj->RemoveMask();
         for (QLineEdit *e : {edt_NomeSacado, Edit5, Edit1, Edit2, Edit3, Edit4})
-            e->clear();
+            if (!e->text().isEmpty())
+                e->clear();
         focaProximoTitulo();
     }
     nomeSacadoSomenteLeitura(true);

@@ -257,15 +257,28 @@ QFont withShaping(QFont font, bool shaped)
 // Whether `font` lays the digit characters out alike with and without shaping.
 bool digitsAlikeUnshaped(const QFont &font)
 {
+    // The same font asked again and again (the labels of a window): the
+    // last answer, without building the font's key.
+    static QFont last;
+    static bool lastAlike = false;
+    static bool lastKnown = false;
+    if (lastKnown && font == last)
+        return lastAlike;
     static QHash<QString, bool> known;
     const QFont shaped = withShaping(font, true);
     const QString key = shaped.key();
     const auto it = known.constFind(key);
-    if (it != known.constEnd())
-        return *it;
-    static const QString pairs = digitPairs();
-    const bool alike = glyphsOf(pairs, shaped) == glyphsOf(pairs, withShaping(font, false));
-    known.insert(key, alike);
+    bool alike;
+    if (it != known.constEnd()) {
+        alike = *it;
+    } else {
+        static const QString pairs = digitPairs();
+        alike = glyphsOf(pairs, shaped) == glyphsOf(pairs, withShaping(font, false));
+        known.insert(key, alike);
+    }
+    last = font;
+    lastAlike = alike;
+    lastKnown = true;
     return alike;
 }
 
@@ -324,6 +337,14 @@ private:
 };
 
 } // namespace
+
+QFont FontToMeasureDigits(const QFont &font, const QString &text)
+{
+    if (text.isEmpty() || (font.styleStrategy() & QFont::PreferNoShaping)
+        || !std::all_of(text.begin(), text.end(), isDigitCharacter) || !digitsAlikeUnshaped(font))
+        return font;
+    return withShaping(font, false);
+}
 
 void PlainDigitShaping(QLineEdit *edit)
 {

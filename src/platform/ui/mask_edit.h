@@ -87,6 +87,10 @@ private:
 // A text with any other character is shaped as usual. Call once, when the
 // edit is made.
 void PlainDigitShaping(QLineEdit *edit);
+// The font to measure `text` with: `font` asking to skip shaping when the
+// text holds only those characters and the font lays them out alike either
+// way (the same sizes, measured faster); `font` itself otherwise.
+QFont FontToMeasureDigits(const QFont &font, const QString &text);
 
 // The value formatted by a mask, as the masked edit's Text would give it.
 QString FormatMaskText(const QString &mask, const QString &value);
