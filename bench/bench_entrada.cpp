@@ -192,7 +192,7 @@ void mede(const QString &rotulo, int titulosBanco, int devedores, int antes, int
         int semente = 0;
         QList<Titulo> lista;
         const auto r = bench::alternate(
-            5,
+            7, // typing is the noisiest of the measures: a few more runs
             [&] {
                 for (const Titulo &t : lista)
                     digita(w, t);
