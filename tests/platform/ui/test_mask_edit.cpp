@@ -33,6 +33,7 @@ private slots:
     void fastTypingEndsAsQLineEdit_data();
     void fastTypingEndsAsQLineEdit();
     void shortcutOverrideAnsweredAsQLineEdit();
+    void digitEditsLookAsBefore();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -357,6 +358,40 @@ void TestMaskEdit::shortcutOverrideAnsweredAsQLineEdit()
                                     .arg(readOnly)));
         }
     }
+}
+
+// A digit edit skips shaping only where that changes nothing on the screen:
+// it looks exactly as a QLineEdit holding the same text; a letter brings
+// the shaping back.
+void TestMaskEdit::digitEditsLookAsBefore()
+{
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *ours = new TMaskEdit(&w);
+    auto *plain = new QLineEdit(&w);
+    for (QLineEdit *e : {static_cast<QLineEdit *>(ours), plain}) {
+        e->setFixedSize(220, 24);
+        layout->addWidget(e);
+    }
+    ours->SetEditMask(kCnpj);
+    ours->SetText("11222333000181");
+    plain->setInputMask(platform::MaskFormat(kCnpj).qtInputMask());
+    plain->setText(ours->EditText());
+    auto *elsewhere = new QPushButton(&w); // the focus, away from both
+    layout->addWidget(elsewhere);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    elsewhere->setFocus();
+    if (!(ours->font().styleStrategy() & QFont::PreferNoShaping))
+        QSKIP("this font lays digits out otherwise without shaping: it is shaped");
+    QCOMPARE(ours->displayText(), plain->displayText());
+    QCOMPARE(ours->grab().toImage(), plain->grab().toImage());
+
+    ours->SetEditMask(QString());
+    ours->SetText("ABC 11");
+    QVERIFY(!(ours->font().styleStrategy() & QFont::PreferNoShaping));
+    ours->SetText("11");
+    QVERIFY(ours->font().styleStrategy() & QFont::PreferNoShaping);
 }
 
 int main(int argc, char *argv[])
