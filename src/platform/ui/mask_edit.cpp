@@ -488,6 +488,12 @@ TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent)
 
 void TMaskEdit::SetEditMask(const QString &mask)
 {
+    if (mask == m_format.mask()) {
+        // The same mask: the text stays as it is, taken as the edit's own.
+        setModified(false);
+        remember();
+        return;
+    }
     QString carried;
     if (IsMasked()) {
         // What the user sees, unfilled positions as blanks and literals kept.
