@@ -3,8 +3,10 @@
 #include "core/consulta.h"
 #include "core/parametros.h"
 #include "core/utils.h"
-#include "platform/data/lookup.h"
 #include "platform/text/format.h"
+
+#include <QDateTime>
+#include <QSet>
 
 #include <cmath>
 
@@ -16,14 +18,42 @@ QDate diaDe(const QDate &date)
     return date.isNull() ? QDate(1899, 12, 30) : date;
 }
 
-bool feriado(const QDate &day)
-{
-    try {
-        return ConsultaLinha(QStringLiteral("SELECT CODIGO FROM FERIADOS WHERE DATA = ?"), {day}).has_value();
-    } catch (...) {
-        RelancaUtil(QStringLiteral("SelectSQL"));
+// Whether days are holidays, the register read a month of days at a time
+// as the days are asked for: a day is a holiday when a row stands at its
+// midnight (a row with a time of day is not one).
+class Feriados {
+public:
+    bool operator()(const QDate &day)
+    {
+        if (!m_inicio.isValid() || day < m_inicio || day > m_fim)
+            le(day);
+        return m_dias.contains(day);
     }
-}
+
+private:
+    void le(const QDate &desde)
+    {
+        m_inicio = desde;
+        m_fim = desde.addDays(31);
+        m_dias.clear();
+        try {
+            const QList<QVariantList> linhas =
+                ConsultaLinhas(QStringLiteral("SELECT DATA FROM FERIADOS WHERE DATA >= ? AND DATA <= ?"),
+                               {m_inicio, m_fim});
+            for (const QVariantList &linha : linhas) {
+                const QDateTime data = linha.value(0).toDateTime();
+                if (data.time() == QTime(0, 0))
+                    m_dias.insert(data.date());
+            }
+        } catch (...) {
+            m_inicio = QDate();
+            RelancaUtil(QStringLiteral("SelectSQL"));
+        }
+    }
+
+    QDate m_inicio, m_fim;
+    QSet<QDate> m_dias;
+};
 
 bool fimDeSemana(const QDate &day)
 {
@@ -69,9 +99,8 @@ int CalculaDias(int flutuacao, const QDate &entrada, const QDate &vencimento)
 
     if (LeParametro(parametros::D0_Compensacao) != QLatin1String("N"))
         return dias;
-    // The holidays of every day looked at below, read in one go.
-    platform::LookupScope consultas(Conexao());
-
+    // The holidays of the days looked at below, read in one go.
+    Feriados feriado;
     const bool vFeriado = feriado(v);
     if (fimDeSemana(v) || vFeriado) {
         if (flutuacao != 0)

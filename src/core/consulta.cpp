@@ -8,10 +8,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-std::optional<QVariantList> ConsultaLinha(const QString &sql, const QVariantList &params)
+namespace {
+
+QList<QVariantList> consulta(const QString &sql, const QVariantList &params, int maxRows)
 {
     if (!EmTransacao())
-        return platform::lookupFirstRow(Conexao(), sql, params);
+        return platform::lookupRows(Conexao(), sql, params, maxRows);
     QSqlQuery query(Conexao());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -20,10 +22,27 @@ std::optional<QVariantList> ConsultaLinha(const QString &sql, const QVariantList
         query.addBindValue(p.metaType().id() == QMetaType::QDate ? QVariant(p.toDate().startOfDay()) : p);
     if (!query.exec())
         throw platform::Error(MensagemBanco(query.lastError()));
-    if (!query.next())
+    QList<QVariantList> rows;
+    while ((maxRows <= 0 || rows.size() < maxRows) && query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << (query.isNull(i) ? QVariant() : query.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+std::optional<QVariantList> ConsultaLinha(const QString &sql, const QVariantList &params)
+{
+    QList<QVariantList> rows = consulta(sql, params, 1);
+    if (rows.isEmpty())
         return std::nullopt;
-    QVariantList row;
-    for (int i = 0; i < query.record().count(); ++i)
-        row << (query.isNull(i) ? QVariant() : query.value(i));
-    return row;
+    return rows.takeFirst();
+}
+
+QList<QVariantList> ConsultaLinhas(const QString &sql, const QVariantList &params)
+{
+    return consulta(sql, params, 0);
 }

@@ -12,6 +12,7 @@
 //
 // Failures raise platform::Error with the server's message.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -19,3 +20,5 @@
 
 // The first row, or nothing when there is none.
 std::optional<QVariantList> ConsultaLinha(const QString &sql, const QVariantList &params = {});
+// Every row.
+QList<QVariantList> ConsultaLinhas(const QString &sql, const QVariantList &params = {});

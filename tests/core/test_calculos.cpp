@@ -87,6 +87,10 @@ void TestCalculos::calculaDias_data()
                                                  << QByteArray("D0_Compensacao=s") << 5;
     QTest::newRow("D0 N explicito") << seg << QDate(2013, 3, 9) << 0 << nenhum << QByteArray("D0_Compensacao=N")
                                     << 7;
+    // a float long enough to look at more than a month of days
+    QTest::newRow("flutuacao longa, feriados no fim") << seg << QDate(2013, 3, 8) << 25
+                                                     << Datas{QDate(2013, 3, 8), QDate(2013, 4, 10), QDate(2013, 4, 15)}
+                                                     << QByteArray() << 44;
     QTest::newRow("entrada depois do vencimento") << QDate(2013, 3, 10) << QDate(2013, 3, 8) << 0 << nenhum
                                                   << QByteArray() << -2;
 }

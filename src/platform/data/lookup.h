@@ -4,12 +4,14 @@
 // debtor by document, the next free code) without paying for it each time.
 //
 // On a Firebird connection (QIBASE) each statement text is prepared once per
-// connection and kept; every run takes a read-only, read-committed
-// transaction of its own, started and committed around it. Such a
-// transaction writes nothing to the database when it starts or ends (the
-// engine counts it committed from the start), so a look-up costs no commit
-// write, and being read committed it sees everything other desks committed
-// before it ran: nothing is cached between runs.
+// connection and kept, and runs in a read-only, read-committed transaction.
+// Such a transaction writes nothing to the database when it starts or ends
+// (the engine counts it committed from the start), so a look-up costs no
+// commit write, and being read committed it sees everything other desks
+// committed before it ran: nothing is cached between runs. Where the
+// program's own Firebird client entry points are in use (see
+// keepLookupTransactions), the connection keeps that transaction between
+// runs; elsewhere each run starts and commits one.
 //
 // A look-up never sees what the caller's own open transaction wrote: inside
 // a write transaction use a QSqlQuery on that transaction instead. On
@@ -60,9 +62,9 @@ int preparedLookupCount(const QSqlDatabase &connection);
 
 // While one lives, the look-ups on its connection share one read-only,
 // read-committed transaction (started by the first of them, committed when
-// the scope ends) instead of taking one each: for a routine that looks up
-// many rows in a row, as the days of a term. Each look-up still reads what
-// was committed when it ran. Scopes nest.
+// the scope ends, unless the connection keeps it anyway) instead of taking
+// one each: for a routine that looks up many rows in a row, as the days of a
+// term. Each look-up still reads what was committed when it ran. Scopes nest.
 class LookupScope {
 public:
     explicit LookupScope(const QSqlDatabase &connection);
