@@ -259,10 +259,12 @@ bool digitsAlikeUnshaped(const QFont &font)
 {
     // The same font asked again and again (the labels of a window): the
     // last answer, without building the font's key.
-    static QFont last;
+    // (Kept for the life of the program: a font must not be destroyed
+    // after the application object that loaded it.)
+    static QFont *const last = new QFont;
     static bool lastAlike = false;
     static bool lastKnown = false;
-    if (lastKnown && font == last)
+    if (lastKnown && font == *last)
         return lastAlike;
     static QHash<QString, bool> known;
     const QFont shaped = withShaping(font, true);
@@ -276,7 +278,7 @@ bool digitsAlikeUnshaped(const QFont &font)
         alike = glyphsOf(pairs, shaped) == glyphsOf(pairs, withShaping(font, false));
         known.insert(key, alike);
     }
-    last = font;
+    *last = font;
     lastAlike = alike;
     lastKnown = true;
     return alike;
