@@ -5,9 +5,9 @@
 #include <QFocusEvent>
 #include <QGlyphRun>
 #include <QHash>
+#include <QKeyEvent>
 #include <QSet>
 #include <QTextLayout>
-#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -214,19 +214,23 @@ namespace {
 
 // What a digit edit shows: digits, signs, blanks and the separators of the
 // usual masks.
-bool isDigitCharacter(QChar c)
+const QString &digitCharacters()
 {
     static const QString chars = QStringLiteral("0123456789.,-+/:()_ ");
-    return chars.contains(c);
+    return chars;
+}
+
+bool isDigitCharacter(QChar c)
+{
+    return digitCharacters().contains(c);
 }
 
 // Every pair of those characters side by side.
 QString digitPairs()
 {
-    const QString chars = QStringLiteral("0123456789.,-+/:()_ ");
     QString pairs;
-    for (QChar a : chars)
-        for (QChar b : chars)
+    for (QChar a : digitCharacters())
+        for (QChar b : digitCharacters())
             pairs.append(a).append(b);
     return pairs;
 }
