@@ -2,11 +2,6 @@
 
 #include "core/utils.h"
 #include "platform/data/lookup.h"
-#include "platform/text/error.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -14,22 +9,7 @@ QList<QVariantList> consulta(const QString &sql, const QVariantList &params, int
 {
     if (!EmTransacao())
         return platform::lookupRows(Conexao(), sql, params, maxRows);
-    QSqlQuery query(Conexao());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw platform::Error(MensagemBanco(query.lastError()));
-    for (const QVariant &p : params)
-        query.addBindValue(p.metaType().id() == QMetaType::QDate ? QVariant(p.toDate().startOfDay()) : p);
-    if (!query.exec())
-        throw platform::Error(MensagemBanco(query.lastError()));
-    QList<QVariantList> rows;
-    while ((maxRows <= 0 || rows.size() < maxRows) && query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row << (query.isNull(i) ? QVariant() : query.value(i));
-        rows << row;
-    }
-    return rows;
+    return platform::queryRows(Conexao(), sql, params, maxRows, MensagemBanco);
 }
 
 } // namespace

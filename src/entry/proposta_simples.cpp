@@ -39,10 +39,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -792,33 +792,33 @@ void TfPropostaSimples::BitBtn9Click()
         GravaSacado();
 
         const quint64 versao = CDS.dataVersion();
-        // The grid takes the title in once, as one new row.
-        CDS.DisableControls();
-        auto controles = qScopeGuard([this] { CDS.EnableControls(); });
-        CDS.Append();
-        try {
-            CDS.FieldByName(QStringLiteral("Dt_Entrada"))->setAsDateTime(DataHora(entrada));
-            CDS.FieldByName(QStringLiteral("Dt_Vencimento"))->setAsDateTime(DataHora(vencimento));
-            CDS.FieldByName(QStringLiteral("Valor"))->setAsFloat(valor);
-            CDS.FieldByName(QStringLiteral("Liquido"))->setAsFloat(liquido);
-            CDS.FieldByName(QStringLiteral("Fator"))->setAsFloat(fator);
-            CDS.FieldByName(QStringLiteral("Float"))->setAsFloat(flutuacao);
-            CDS.FieldByName(QStringLiteral("Cpf_cnpj"))->setAsString(edt_cpf_cnpj->Text());
-            CDS.FieldByName(QStringLiteral("Nome"))->setAsString(edt_NomeSacado->text());
-            CDS.FieldByName(QStringLiteral("Banco"))->setAsString(Edit1->text());
-            CDS.FieldByName(QStringLiteral("Agencia"))->setAsString(Edit2->text());
-            CDS.FieldByName(QStringLiteral("Conta"))->setAsString(Edit3->text());
-            CDS.FieldByName(QStringLiteral("Titulo"))->setAsString(Edit4->text());
-            CDS.FieldByName(QStringLiteral("Tipo"))->setAsString(RadioGroup1->ItemText().left(1));
-            CDS.FieldByName(QStringLiteral("Dias"))->setAsFloat(dias);
-            CDS.FieldByName(QStringLiteral("Comp"))->setValue(compValor);
-            CDS.Post();
-        } catch (...) {
-            CDS.Cancel();
-            throw;
+        {
+            // The grid takes the title in once, as one new row.
+            CDS.DisableControls();
+            const auto controles = qScopeGuard([this] { CDS.EnableControls(); });
+            CDS.Append();
+            try {
+                CDS.FieldByName(QStringLiteral("Dt_Entrada"))->setAsDateTime(DataHora(entrada));
+                CDS.FieldByName(QStringLiteral("Dt_Vencimento"))->setAsDateTime(DataHora(vencimento));
+                CDS.FieldByName(QStringLiteral("Valor"))->setAsFloat(valor);
+                CDS.FieldByName(QStringLiteral("Liquido"))->setAsFloat(liquido);
+                CDS.FieldByName(QStringLiteral("Fator"))->setAsFloat(fator);
+                CDS.FieldByName(QStringLiteral("Float"))->setAsFloat(flutuacao);
+                CDS.FieldByName(QStringLiteral("Cpf_cnpj"))->setAsString(edt_cpf_cnpj->Text());
+                CDS.FieldByName(QStringLiteral("Nome"))->setAsString(edt_NomeSacado->text());
+                CDS.FieldByName(QStringLiteral("Banco"))->setAsString(Edit1->text());
+                CDS.FieldByName(QStringLiteral("Agencia"))->setAsString(Edit2->text());
+                CDS.FieldByName(QStringLiteral("Conta"))->setAsString(Edit3->text());
+                CDS.FieldByName(QStringLiteral("Titulo"))->setAsString(Edit4->text());
+                CDS.FieldByName(QStringLiteral("Tipo"))->setAsString(RadioGroup1->ItemText().left(1));
+                CDS.FieldByName(QStringLiteral("Dias"))->setAsFloat(dias);
+                CDS.FieldByName(QStringLiteral("Comp"))->setValue(compValor);
+                CDS.Post();
+            } catch (...) {
+                CDS.Cancel();
+                throw;
+            }
         }
-        controles.dismiss();
-        CDS.EnableControls();
         // The totals take the new last title in without reading the list again.
         if (m_versaoTitulos == versao && CDS.dataVersion() == versao + 1 && CDS.RecNo() == CDS.RecordCount()) {
             m_somaTitulos.soma(titulo(CDS.FieldByName(QStringLiteral("Valor")),

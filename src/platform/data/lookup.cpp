@@ -438,19 +438,19 @@ Attachment &attachmentOf(const QSqlDatabase &connection, isc_db_handle db)
     return a;
 }
 
-// ---------------------------------------------------------------- QtSql side
+} // namespace
 
-QList<QVariantList> viaQtSql(const QSqlDatabase &connection, const QString &sql, const QVariantList &params,
-                             int maxRows)
+QList<QVariantList> queryRows(const QSqlDatabase &connection, const QString &sql, const QVariantList &params,
+                              int maxRows, QString (*errorText)(const QSqlError &))
 {
     QSqlQuery query(connection);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw Error(dbErrorText(query.lastError()));
+        throw Error(errorText(query.lastError()));
     for (const QVariant &p : params)
         query.addBindValue(p.metaType().id() == QMetaType::QDate ? QVariant(p.toDate().startOfDay()) : p);
     if (!query.exec())
-        throw Error(dbErrorText(query.lastError()));
+        throw Error(errorText(query.lastError()));
     QList<QVariantList> rows;
     while ((maxRows <= 0 || rows.size() < maxRows) && query.next()) {
         QVariantList row;
@@ -461,14 +461,12 @@ QList<QVariantList> viaQtSql(const QSqlDatabase &connection, const QString &sql,
     return rows;
 }
 
-} // namespace
-
 QList<QVariantList> lookupRows(const QSqlDatabase &connection, const QString &sql, const QVariantList &params,
                                int maxRows)
 {
     isc_db_handle db = nativeHandle(connection);
     if (!db)
-        return viaQtSql(connection, sql, params, maxRows);
+        return queryRows(connection, sql, params, maxRows);
     std::lock_guard guard(g_lock);
     Attachment &a = attachmentOf(connection, db);
     const bool shared = a.scopes > 0 || g_keep;

@@ -27,6 +27,8 @@
 //
 // Failures raise platform::Error with the server's message.
 
+#include "platform/data/dberror.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -40,6 +42,13 @@ namespace platform {
 // stops after that many rows.
 QList<QVariantList> lookupRows(const QSqlDatabase &connection, const QString &sql, const QVariantList &params = {},
                                int maxRows = 0);
+
+// The same rows read through QtSql on the connection, in whatever
+// transaction it has open (a look-up inside a save sees what the save
+// wrote); the statement is prepared for this run only. Failures raise
+// platform::Error with `errorText` of the error.
+QList<QVariantList> queryRows(const QSqlDatabase &connection, const QString &sql, const QVariantList &params = {},
+                              int maxRows = 0, QString (*errorText)(const QSqlError &) = dbErrorText);
 
 // The first row, or nothing when the statement gives none.
 std::optional<QVariantList> lookupFirstRow(const QSqlDatabase &connection, const QString &sql,

@@ -12,6 +12,7 @@ QPointer<QMdiArea> &area()
     static QPointer<QMdiArea> a;
     return a;
 }
+
 // A QMdiSubWindow hears of every focus change in the program and answers
 // each by laying its frame out again (measuring and eliding its title) and
 // repainting it. It needs to hear only of the focus landing on its frame or
