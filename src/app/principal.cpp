@@ -21,6 +21,7 @@
 #include "platform/ui/mdi.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QApplication>
@@ -307,28 +308,37 @@ bool T_frmPrincipal::FechaJanelas()
 
 void T_frmPrincipal::EncerraPorSinal()
 {
-    // A box or a modal window is open: the program ends once it is answered.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        if (!m_sinalPendente) {
-            m_sinalPendente = true;
-            auto *espera = new QTimer(this);
-            espera->setInterval(200);
-            connect(espera, &QTimer::timeout, this, [this, espera] {
-                if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
-                    return;
-                espera->deleteLater();
-                m_sinalPendente = false;
-                EncerraPorSinal();
-            });
-            espera->start();
-        }
+    if (m_encerrando)
         return;
+    m_encerrando = true;
+    // Nobody is at the screen: no box waits for an answer (its text goes to
+    // standard error) and no window may keep the program open.
+    platform::SetUnattended(true);
+    // Menus and pop-ups left open close; modal windows and boxes close front
+    // first (a box is answered as Esc answers it), which ends their loops.
+    for (int guarda = 0; guarda < 64; ++guarda) {
+        QWidget *aberta = QApplication::activePopupWidget();
+        if (!aberta)
+            aberta = QApplication::activeModalWidget();
+        if (!aberta)
+            break;
+        if (auto *dialogo = qobject_cast<QDialog *>(aberta))
+            dialogo->reject();
+        else
+            aberta->close();
+        if (aberta->isVisible())
+            aberta->hide();
     }
-    // Closing the main window ends the message loop; the program then gives
-    // the database back (main).
+    // The child windows close through their own closing (a register writes
+    // what can still be written); closing the main window ends the message
+    // loop and the program then gives the database back (main).
     m_semPergunta = true;
     close();
     m_semPergunta = false;
+    if (isVisible()) {
+        platform::ReportUnattended(QStringLiteral("Encerrado sem fechar todas as janelas."));
+        QCoreApplication::exit(0);
+    }
 }
 
 void T_frmPrincipal::InstalaSinais()

@@ -32,8 +32,10 @@ public:
     // register's pending changes and may refuse). True when none is left.
     bool FechaJanelas();
     // Ends the program as "Sair" does, without the question (SIGTERM,
-    // SIGINT): the child windows close through their own closing; when one
-    // refuses, the program stays open.
+    // SIGINT), whatever is open: menus and pop-ups close, modal windows and
+    // boxes close as Esc closes them, the child windows close through their
+    // own closing and no box waits for an answer; what could not be saved is
+    // said on standard error (platform::SetUnattended).
     void EncerraPorSinal();
     // SIGTERM and SIGINT end the program through EncerraPorSinal. The
     // handler only writes to a pipe; the main loop does the rest.
@@ -100,6 +102,6 @@ private:
     QMdiArea *m_mdi = nullptr;
     bool m_shown = false;
     bool m_semPergunta = false;
-    bool m_sinalPendente = false;
+    bool m_encerrando = false;
     QString m_captionTitulos;
 };

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
@@ -39,6 +40,9 @@ TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidge
     ClientDataSet1->setObjectName(QStringLiteral("ClientDataSet1"));
     ClientDataSet1->setAllowedChanges(platform::AllowedChanges::All);
     ClientDataSet1->setKeyFields(kCodigo);
+    // A record is written only while the database holds it as this window
+    // loaded it: another desk's change is never overwritten.
+    ClientDataSet1->setUpdateMode(platform::UpdateMode::WhereAll);
     DataSource1 = new platform::DataSource(ClientDataSet1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 
@@ -313,28 +317,80 @@ void TEditCadastro::_sbtnSairClick()
 
 void TEditCadastro::AplicaAlteracoes()
 {
+    auto &cds = *ClientDataSet1;
     // A new record whose code another window or desk stored in the meantime
     // is refused by the key; it takes the next free code and is written
-    // again, and the user is told the code it got.
-    QStringList avisos;
+    // again, and the user is told the code it got. A new record refused
+    // because another desk was writing the same data at that moment is
+    // written again in a new transaction, which sees what that desk did.
+    QMap<int, QString> avisos; // by the code the record got
     bool aplicado = false;
     for (int tentativa = 0; tentativa < kTentativasCodigo; ++tentativa) {
-        if (ClientDataSet1->ApplyUpdates(-1) == 0) {
+        if (cds.ApplyUpdates(-1) == 0) {
             aplicado = true;
             break;
         }
-        if (!RenumeraCodigosTomados(avisos))
+        const bool renumerou = RenumeraCodigosTomados(avisos);
+        bool inclusaoEmConflito = false;
+        for (const platform::UpdateError &erro : cds.UpdateErrors())
+            inclusaoEmConflito = inclusaoEmConflito || (erro.kind == platform::usInserted && erro.conflict);
+        if (!renumerou && !inclusaoEmConflito)
             break;
     }
+    const QList<platform::UpdateError> recusas = aplicado ? QList<platform::UpdateError>() : cds.UpdateErrors();
+    // Told only of the records that were written.
+    for (const platform::UpdateError &erro : recusas)
+        avisos.remove(erro.values.value(kCodigo).toInt());
     if (!avisos.isEmpty())
-        Informacao(avisos.join(QLatin1Char('\n')));
+        Informacao(QStringList(avisos.values()).join(QLatin1Char('\n')));
     if (aplicado)
         return;
+
+    // A change to a record another desk changed (or was changing) since this
+    // window loaded it is dropped: never written, not by closing, "Sair" or
+    // a signal. The user may load the record as it is now.
+    const QList<platform::UpdateError> descartadas = cds.DropConflicts();
+    if (!descartadas.isEmpty())
+        AvisaDescartadas(descartadas);
+
     QStringList mensagens;
-    for (const platform::UpdateError &erro : ClientDataSet1->UpdateErrors())
+    for (const platform::UpdateError &erro : cds.UpdateErrors())
         mensagens << MensagemRecusa(erro);
     mensagens.removeDuplicates();
-    throw platform::Error(mensagens.join(QLatin1Char('\n')));
+    if (!mensagens.isEmpty())
+        throw platform::Error(mensagens.join(QLatin1Char('\n')));
+}
+
+void TEditCadastro::AvisaDescartadas(const QList<platform::UpdateError> &descartadas)
+{
+    QStringList mensagens;
+    QList<int> codigos;
+    for (const platform::UpdateError &erro : descartadas) {
+        mensagens << MensagemRecusa(erro);
+        codigos << erro.values.value(kCodigo).toInt();
+    }
+    mensagens.removeDuplicates();
+    const QString texto = mensagens.join(QLatin1Char('\n'));
+    if (platform::Unattended()) {
+        platform::ReportUnattended(texto);
+        return;
+    }
+    const QString pergunta = m_fechando ? QStringLiteral("Deseja manter a janela aberta e carregar o registro como "
+                                                         "está agora?")
+                                        : QStringLiteral("Deseja carregar o registro como está agora?");
+    if (MessageDlg(texto + QStringLiteral("\n\n") + pergunta, mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    m_recarregou = true;
+    auto &cds = *ClientDataSet1;
+    const QVariant atual = cds.Active() && !cds.IsEmpty() ? cds.FieldByName(kCodigo)->Value() : QVariant();
+    for (int codigo : std::as_const(codigos)) {
+        if (cds.Locate(kCodigo, codigo, {}))
+            cds.RefreshRecord();
+    }
+    // Back on the record the user was on, when it is still there; else on
+    // the record reloaded.
+    if (!(atual.isValid() && cds.Locate(kCodigo, atual, {})) && !codigos.isEmpty())
+        cds.Locate(kCodigo, codigos.constFirst(), {});
 }
 
 bool TEditCadastro::CodigoGravado(int codigo) const
@@ -348,7 +404,7 @@ bool TEditCadastro::CodigoGravado(int codigo) const
     return query.next() && query.value(0).toInt() > 0;
 }
 
-bool TEditCadastro::RenumeraCodigosTomados(QStringList &avisos)
+bool TEditCadastro::RenumeraCodigosTomados(QMap<int, QString> &avisos)
 {
     auto &cds = *ClientDataSet1;
     const platform::Bookmark marca = cds.GetBookmark();
@@ -369,10 +425,11 @@ bool TEditCadastro::RenumeraCodigosTomados(QStringList &avisos)
         cds.Edit();
         campo->setAsInteger(novo);
         cds.Post();
-        avisos << QStringLiteral("O código %1 foi usado por outra estação ao mesmo tempo.\n"
-                                 "O registro foi gravado com o código %2.")
-                      .arg(codigo)
-                      .arg(novo);
+        avisos.remove(codigo);
+        avisos.insert(novo, QStringLiteral("O código %1 foi usado por outra estação ao mesmo tempo.\n"
+                                           "O registro foi gravado com o código %2.")
+                                .arg(codigo)
+                                .arg(novo));
         renumerou = true;
     }
     if (cds.BookmarkValid(marca))
@@ -383,10 +440,13 @@ bool TEditCadastro::RenumeraCodigosTomados(QStringList &avisos)
 QString TEditCadastro::MensagemRecusa(const platform::UpdateError &erro) const
 {
     const QString registro = QStringLiteral("o registro de código %1").arg(erro.values.value(kCodigo).toString());
-    // A row another desk changed or removed meanwhile (the data set finds
-    // it no more) or locked: named, in the words of a conflict.
-    if (erro.message == platform::conflictMessage(QString())
-        || erro.message.startsWith(QLatin1String("Record not found or changed by another user")))
+    // A record another desk changed or removed since it was loaded, or was
+    // writing at the same moment: named, nothing of it written.
+    if (erro.conflict && erro.kind != platform::usInserted)
+        return QStringLiteral("Não foi possível gravar %1: outra estação alterou ou excluiu este registro depois que esta janela "
+                              "o carregou.\nNada foi gravado; a alteração feita nesta janela foi descartada.")
+            .arg(registro);
+    if (erro.conflict)
         return platform::conflictMessage(registro);
     return QStringLiteral("Não foi possível gravar %1.\n%2").arg(registro, erro.message);
 }
@@ -395,17 +455,30 @@ void TEditCadastro::FormCloseQuery(bool &canClose)
 {
     // Changes the database refuses never keep the window open against the
     // user's will: they are shown, and the user may close without them.
+    // Ending with nobody at the screen, the window closes without them and
+    // says so on standard error.
+    m_fechando = true;
+    m_recarregou = false;
+    struct Fim {
+        bool &fechando;
+        ~Fim() { fechando = false; }
+    } fim{m_fechando};
     try {
         AplicaAlteracoes();
     } catch (const std::exception &e) {
-        if (MessageDlg(MensagemExcecao(e)
-                           + QStringLiteral("\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas."),
-                       mtConfirmation, mbYes | mbNo) != mrYes) {
+        if (platform::Unattended()) {
+            platform::ReportUnattended(MensagemExcecao(e));
+        } else if (MessageDlg(MensagemExcecao(e)
+                                  + QStringLiteral("\n\nFechar a janela mesmo assim? As alterações não gravadas serão "
+                                                   "perdidas."),
+                              mtConfirmation, mbYes | mbNo)
+                   != mrYes) {
             canClose = false;
             return;
         }
         ClientDataSet1->Cancel();
         ClientDataSet1->CancelUpdates();
     }
-    canClose = true;
+    // The user chose to see the record another desk changed.
+    canClose = !m_recarregou;
 }

@@ -13,6 +13,10 @@
 // - Changes stay pending in the data set until "Salvar" or closing the
 //   window writes them. Changes the database refuses are shown and stay
 //   pending; closing then asks whether to close without them.
+// - A record is written only while the database holds it as the window
+//   loaded it. A change to a record another desk changed meanwhile is
+//   dropped (never written later, whatever closes the window), the user is
+//   told which record, and may load it as it is now.
 // - A new record gets its code (MAX(CODIGO)+1, the codes pending in the
 //   window counted too) before it is posted, whatever posts it.
 // - "Busca" opens the register's search window and moves to the code the
@@ -25,6 +29,8 @@
 #include "platform/ui/mdi.h"
 #include "registers/janela.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 
 class QGridLayout;
@@ -129,7 +135,10 @@ private:
     bool CodigoGravado(int codigo) const;
     // Gives every refused new record whose code is now stored the next free
     // code; true when one was given.
-    bool RenumeraCodigosTomados(QStringList &avisos);
+    bool RenumeraCodigosTomados(QMap<int, QString> &avisos);
+    // Tells of the changes dropped because another desk changed their
+    // records and offers to load those records as they are now.
+    void AvisaDescartadas(const QList<platform::UpdateError> &descartadas);
     QString MensagemRecusa(const platform::UpdateError &erro) const;
     void AtualizaBotoes();
     void AjustaLarguras();
@@ -139,6 +148,8 @@ private:
     QGridLayout *m_campos = nullptr;
     platform::DataLink *m_estado = nullptr;
     QString m_sqlMax;
+    bool m_fechando = false;   // inside FormCloseQuery
+    bool m_recarregou = false; // the user chose to load a record another desk changed
 };
 
 namespace registers {

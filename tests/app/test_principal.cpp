@@ -12,7 +12,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSqlQuery>
 #include "platform/ui/modal.h"
 #include <QPointer>
 #include <QTemporaryDir>
@@ -242,7 +244,10 @@ private slots:
     }
 
     // SIGTERM and SIGINT end the program as "Sair" does, without the
-    // question: pending register changes are written.
+    // question and whatever is open (a menu, a window that refuses to
+    // close): pending register changes are written, except a change to a
+    // record another desk changed meanwhile, which is said on standard
+    // error; no box waits.
     void signalsEndTheProgramAsExitDoes_data()
     {
         QTest::addColumn<int>("sinal");
@@ -254,22 +259,46 @@ private slots:
         QFETCH(int, sinal);
         TestDb db;
         DefineConexao(db.connection());
+        db.exec("INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (5, 'SANTOS')");
         ScriptedDialogs dialogs;
+        QStringList relato;
+        const platform::UnattendedSink anterior =
+            platform::SetUnattendedSink([&relato](const QString &texto) { relato << texto; });
         T_frmPrincipal principal;
         principal.InstalaSinais();
         principal.show();
         QVERIFY(QTest::qWaitForWindowActive(&principal));
         QVERIFY(PracaPendente(principal));
+        // Another window edits clearing place 5, which another desk changes.
+        principal.Pracas1->trigger();
+        auto *outraJanela = qobject_cast<T_frmEditPracas *>(principal.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(outraJanela);
+        outraJanela->_sbtnAlterar->click();
+        QTest::keyClicks(QApplication::focusWidget(), "X");
+        QSqlQuery outraEstacao(db.anotherConnection());
+        QVERIFY(outraEstacao.exec("UPDATE PRACAS SET DESCRICAO = 'SANTOS 2' WHERE CODIGO = 5"));
         QPointer<platform::Form> recusa = platform::OpenChildWindow<JanelaQueRecusa>();
+        recusa->setWindowTitle("Recusa");
+        // A menu left open.
+        QMenu *menu = principal.menuBar()->actions().constFirst()->menu();
+        menu->popup(principal.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QApplication::activePopupWidget());
+
         std::raise(sinal);
         QCoreApplication::processEvents();
-        QVERIFY(principal.isVisible()); // a window refused
-        QCOMPARE(db.rows("select CODIGO, DESCRICAO from PRACAS"), (QList<QVariantList>{{1, "CENTRO"}}));
-        delete recusa->frame();
-        std::raise(sinal);
-        QCoreApplication::processEvents();
-        QVERIFY(!principal.isVisible());
-        QVERIFY(principal.mdiArea()->subWindowList().isEmpty() || !principal.mdiArea()->subWindowList().first()->isVisible());
+        const bool visivel = principal.isVisible();
+        platform::SetUnattended(false);
+        platform::SetUnattendedSink(anterior);
+        QVERIFY(!visivel);
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(db.rows("select CODIGO, DESCRICAO from PRACAS order by CODIGO"),
+                 (QList<QVariantList>{{5, "SANTOS 2"}, {6, "CENTRO"}}));
+        QVERIFY2(relato.size() == 2, qPrintable(relato.join("\n")));
+        QVERIFY2(relato.contains("Não foi possível gravar o registro de código 5: outra estação alterou ou excluiu este "
+                                 "registro depois que esta janela o carregou.\nNada foi gravado; a alteração feita "
+                                 "nesta janela foi descartada."),
+                 qPrintable(relato.join("\n")));
+        QVERIFY(relato.contains("A janela \"Recusa\" foi fechada sem gravar o que ainda não estava gravado."));
         VERIFY_DIALOGS(dialogs);
     }
 };

@@ -474,13 +474,18 @@ void TestCadastros::registroRemovidoPorOutraEstacao()
     substitui(w->DBEdit2, "GUARUJA");
     QSqlQuery outra(amb.db().anotherConnection());
     QVERIFY(outra.exec("DELETE FROM PRACAS WHERE CODIGO = 4"));
-    dialogs.expect(mtError, platform::conflictMessage("o registro de código 4"));
+    // The change is dropped; loading the record as it is now finds it gone.
+    dialogs.expect(mtConfirmation,
+                   "Não foi possível gravar o registro de código 4: outra estação alterou ou excluiu este registro "
+                   "depois que esta janela o carregou.\nNada foi gravado; a alteração feita nesta janela foi "
+                   "descartada.\n\nDeseja carregar o registro como está agora?",
+                   mrYes);
     clica(w->_sbtnSalvar);
     VERIFY_DIALOGS(dialogs);
-    dialogs.expect(mtConfirmation, platform::conflictMessage("o registro de código 4")
-                                       + "\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.",
-                   mrYes);
+    QCOMPARE(w->ClientDataSet1->ChangeCount(), 0);
+    QVERIFY(w->ClientDataSet1->IsEmpty());
     QVERIFY(fecha(w));
+    QCOMPARE(amb.db().value("select count(*) from PRACAS").toInt(), 0);
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -170,6 +170,7 @@ protected:
         qint64 seq = 0;       // order of loading
         qint64 changeSeq = 0; // order of the first change
         QString error;        // message of the last refused apply
+        bool conflict = false; // refused because another desk changed, removed or held the row
     };
 
     // Fills the rows and, when none were declared, the fields. Runs inside Open.

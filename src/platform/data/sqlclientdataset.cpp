@@ -243,39 +243,40 @@ void SqlClientDataSet::doOpen()
         defineFields(specs);
     }
     m_origins.clear();
-    QVector<bool> fixedChar;
+    m_fixedChar.clear();
     for (int i = 0; i < FieldCount(); ++i) {
         m_origins << record.field(columnOf.at(i)).tableName();
         // CHAR columns come padded with blanks to their byte length
-        fixedChar << ((record.field(columnOf.at(i)).typeID() & ~1) == kSqlFixedText);
+        m_fixedChar << ((record.field(columnOf.at(i)).typeID() & ~1) == kSqlFixedText);
     }
     applyFieldSettings();
 
     const int count = FieldCount();
     while (query.next()) {
         QVector<QVariant> values(count);
-        for (int i = 0; i < count; ++i) {
-            const QVariant raw = query.value(columnOf.at(i));
-            if (isNullValue(raw))
-                continue;
-            const Field *f = Fields(i);
-            if (f->IsText()) {
-                // fetched texts are kept whole, whatever the field's size
-                const QString s = raw.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray())
-                                                                               : raw.toString();
-                const QString kept = fixedChar.at(i) ? s.left(int(s.size()) - trailingBlanks(s)) : s;
-                if (!kept.isEmpty())
-                    values[i] = kept;
-            } else {
-                try {
-                    values[i] = f->normalize(raw);
-                } catch (const Error &) {
-                    values[i] = raw;
-                }
-            }
-        }
+        for (int i = 0; i < count; ++i)
+            values[i] = loadedValue(i, query.value(columnOf.at(i)));
         Row *row = appendLoadedRow(values);
         row->original = row->values;
+    }
+}
+
+QVariant SqlClientDataSet::loadedValue(int field, const QVariant &raw) const
+{
+    if (isNullValue(raw))
+        return QVariant();
+    const Field *f = Fields(field);
+    if (f->IsText()) {
+        // fetched texts are kept whole, whatever the field's size
+        const QString s = raw.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray())
+                                                                       : raw.toString();
+        const QString kept = m_fixedChar.value(field) ? s.left(int(s.size()) - trailingBlanks(s)) : s;
+        return kept.isEmpty() ? QVariant() : QVariant(kept);
+    }
+    try {
+        return f->normalize(raw);
+    } catch (const Error &) {
+        return raw;
     }
 }
 
@@ -321,6 +322,7 @@ void SqlClientDataSet::rowDeleted(std::unique_ptr<Row> row)
         return; // never written: nothing to undo
     row->changeSeq = ++m_changeSeq;
     row->error.clear();
+    row->conflict = false;
     m_deleted.push_back(std::move(row));
 }
 
@@ -376,6 +378,7 @@ void SqlClientDataSet::CancelUpdates()
         row->values = row->original;
         row->status = RowStatus::Unmodified;
         row->error.clear();
+        row->conflict = false;
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) { return a->seq < b->seq; });
@@ -397,11 +400,11 @@ QList<UpdateError> SqlClientDataSet::UpdateErrors() const
         if (row->error.isEmpty())
             continue;
         errors << UpdateError{row->status == RowStatus::Inserted ? usInserted : usModified, rowMap(row->values),
-                              row->error};
+                              row->error, row->conflict};
     }
     for (const auto &row : m_deleted)
         if (!row->error.isEmpty())
-            errors << UpdateError{usDeleted, rowMap(row->original), row->error};
+            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict};
     return errors;
 }
 
@@ -419,18 +422,22 @@ bool SqlClientDataSet::updatable(const Field *field) const
 QString SqlClientDataSet::whereClause(const Row &row, QVariantList &binds) const
 {
     QList<Field *> keys = FieldsByNames(m_keyFields);
-    if (keys.isEmpty()) {
-        // no key: the row is found by every original value it had
+    if (keys.isEmpty() || m_updateMode == UpdateMode::WhereAll) {
+        // no key, or only while the row is as loaded: every original value
+        // the row had
         for (int i = 0; i < FieldCount(); ++i) {
             Field *f = Fields(i);
-            if (updatable(f) && f->DataType() != FieldType::Memo)
+            if (updatable(f) && f->DataType() != FieldType::Memo && !keys.contains(f))
                 keys << f;
         }
     }
     QStringList terms;
     for (const Field *f : keys) {
         const QVariant v = row.original.value(f->Index());
-        if (isNullValue(v)) {
+        if (isNullValue(v) && f->IsText()) {
+            // an empty text is loaded as null: either is what was loaded
+            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f->FieldName());
+        } else if (isNullValue(v)) {
             terms << f->FieldName() + QStringLiteral(" IS NULL");
         } else {
             terms << f->FieldName() + QStringLiteral(" = ?");
@@ -440,8 +447,9 @@ QString SqlClientDataSet::whereClause(const Row &row, QVariantList &binds) const
     return terms.join(QStringLiteral(" AND "));
 }
 
-bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString &message)
+bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString &message, bool &conflict)
 {
+    conflict = false;
     Row &row = *change.row;
     QString sql;
     QVariantList binds;
@@ -497,7 +505,19 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString 
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT APPLY_ROW"))) {
         message = errorText(savepoint.lastError());
+        conflict = classifyDbError(savepoint.lastError()) == DbFailure::Conflict;
         return false;
+    }
+    if (BeforeUpdateRecord) {
+        try {
+            BeforeUpdateRecord(change.kind, rowMap(change.kind == usDeleted ? row.original : row.values));
+        } catch (const Error &e) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW"));
+            message = e.message();
+            const auto *dbError = dynamic_cast<const DbError *>(&e);
+            conflict = dbError && dbError->kind() == DbFailure::Conflict;
+            return false;
+        }
     }
     QSqlQuery query(db);
     if (!query.prepare(sql)) {
@@ -508,6 +528,7 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString 
         query.addBindValue(v);
     if (!query.exec()) {
         message = errorText(query.lastError());
+        conflict = classifyDbError(query.lastError()) == DbFailure::Conflict;
         return false;
     }
     if (!returning.isEmpty() && query.next()) {
@@ -526,6 +547,7 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString 
     savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW"));
     message = affected == 0 ? QStringLiteral("Record not found or changed by another user")
                             : QStringLiteral("Too many records affected by the change (%1)").arg(affected);
+    conflict = affected == 0;
     return false;
 }
 
@@ -561,15 +583,19 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
 
     QSet<Row *> applied;
     QHash<Row *, QString> refused;
+    QSet<Row *> conflicts;
     bool stopped = false;
     try {
         for (const Change &change : changes) {
             QString message;
-            if (applyOne(db, change, message)) {
+            bool conflict = false;
+            if (applyOne(db, change, message, conflict)) {
                 applied.insert(change.row);
                 continue;
             }
             refused.insert(change.row, message);
+            if (conflict)
+                conflicts.insert(change.row);
             if (maxErrors >= 0 && refused.size() > maxErrors) {
                 stopped = true;
                 break;
@@ -602,14 +628,116 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
         row->original = row->values;
         row->status = RowStatus::Unmodified;
         row->error.clear();
+        row->conflict = false;
     }
     m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(),
                                    [&applied](const std::unique_ptr<Row> &r) { return applied.contains(r.get()); }),
                     m_deleted.end());
-    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
         it.key()->error = it.value();
+        it.key()->conflict = conflicts.contains(it.key());
+    }
     notify(DataEvent::DataSetChanged);
     return int(refused.size());
+}
+
+QList<UpdateError> SqlClientDataSet::DropConflicts()
+{
+    QList<UpdateError> dropped;
+    if (!Active())
+        return dropped;
+    Cancel();
+    const Row *keep = currentRow();
+    auto &all = rows();
+    for (auto &row : all) {
+        if (!row->conflict || row->status != RowStatus::Modified)
+            continue;
+        dropped << UpdateError{usModified, rowMap(row->values), row->error, true};
+        row->values = row->original;
+        row->status = RowStatus::Unmodified;
+        row->error.clear();
+        row->conflict = false;
+    }
+    for (auto it = m_deleted.begin(); it != m_deleted.end();) {
+        Row *row = it->get();
+        if (!row->conflict) {
+            ++it;
+            continue;
+        }
+        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, true};
+        row->values = row->original;
+        row->status = RowStatus::Unmodified;
+        row->error.clear();
+        row->conflict = false;
+        all.push_back(std::move(*it));
+        it = m_deleted.erase(it);
+    }
+    if (dropped.isEmpty())
+        return dropped;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) { return a->seq < b->seq; });
+    rowsReset(keep);
+    return dropped;
+}
+
+bool SqlClientDataSet::RefreshRecord()
+{
+    checkActive();
+    CheckBrowseMode();
+    Row *row = currentRow();
+    if (!row)
+        return false;
+    if (row->status != RowStatus::Unmodified)
+        throw Error(QStringLiteral("Record has pending changes"));
+    const QList<Field *> keys = FieldsByNames(m_keyFields);
+    if (keys.isEmpty() || m_table.isEmpty())
+        throw Error(QStringLiteral("Unable to refresh the record: no key fields"));
+    QList<Field *> columns;
+    QStringList names;
+    for (int i = 0; i < FieldCount(); ++i) {
+        Field *f = Fields(i);
+        if (m_origins.value(i).compare(m_table, Qt::CaseInsensitive) == 0) {
+            columns << f;
+            names << f->FieldName();
+        }
+    }
+    QStringList terms;
+    QVariantList binds;
+    for (const Field *key : keys) {
+        terms << key->FieldName() + QStringLiteral(" = ?");
+        binds << bindable(key, row->original.value(key->Index()));
+    }
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(names.join(QStringLiteral(", ")), m_table, terms.join(QStringLiteral(" AND ")))))
+        throw Error(errorText(query.lastError()));
+    for (const QVariant &v : binds)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw Error(errorText(query.lastError()));
+    auto &all = rows();
+    if (!query.next()) {
+        // removed by another desk: it leaves the set
+        const auto it = std::find_if(all.begin(), all.end(), [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
+        const Row *next = nullptr;
+        if (it != all.end()) {
+            if (it + 1 != all.end())
+                next = (it + 1)->get();
+            else if (it != all.begin())
+                next = (it - 1)->get();
+            all.erase(it);
+        }
+        rowsReset(next);
+        return false;
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        row->values[columns.at(c)->Index()] = loadedValue(columns.at(c)->Index(), query.value(c));
+    row->original = row->values;
+    row->error.clear();
+    row->conflict = false;
+    rowsReset(row);
+    return true;
 }
 
 } // namespace platform

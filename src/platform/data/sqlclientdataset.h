@@ -55,11 +55,22 @@ struct FieldSetting {
 
 enum UpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
+// How ApplyUpdates finds the row it changes or deletes (the provider's
+// update mode).
+enum class UpdateMode {
+    WhereKeyOnly, // by the key fields: the last desk to write wins
+    WhereAll,     // by the key fields and every other column as it was
+                  // loaded: a row another desk changed since is refused
+};
+
 // A change the database refused, kept pending with its message.
 struct UpdateError {
     UpdateStatus kind = usUnmodified;
     QVariantMap values; // the row's values (original ones for a deletion)
     QString message;
+    // Another desk changed or removed the row since it was loaded, or was
+    // writing it at the same moment.
+    bool conflict = false;
 };
 
 class SqlClientDataSet : public DataSet {
@@ -92,6 +103,12 @@ public:
     // "A;B"; empty: rows are found by all their original column values.
     void setKeyFields(const QString &names) { m_keyFields = names; }
     QString KeyFields() const { return m_keyFields; }
+    void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
+    UpdateMode updateMode() const { return m_updateMode; }
+    // Runs inside ApplyUpdates' transaction before each row is written, with
+    // the row's values; raising refuses the row with the failure's message
+    // (a DbError of kind Conflict marks the refusal as a conflict).
+    std::function<void(UpdateStatus kind, const QVariantMap &values)> BeforeUpdateRecord;
     // Tells whether the caller already has a transaction open on the
     // connection (Qt cannot tell); ApplyUpdates then joins it.
     std::function<bool()> inTransaction;
@@ -108,6 +125,15 @@ public:
     // pending with their messages (UpdateErrors).
     int ApplyUpdates(int maxErrors);
     QList<UpdateError> UpdateErrors() const;
+    // Drops every pending change to a loaded row that was refused as a
+    // conflict (UpdateError::conflict): an edited row comes back as it was
+    // loaded, a deleted one comes back. Such a change is never written
+    // afterwards. Returns the dropped changes.
+    QList<UpdateError> DropConflicts();
+    // Reads the current row again from the update table, by its key fields,
+    // as the database holds it now; the row must have no pending change.
+    // False when the database no longer holds it: the row leaves the set.
+    bool RefreshRecord();
 
 protected:
     void doOpen() override;
@@ -123,7 +149,8 @@ private:
         UpdateStatus kind;
         Row *row;
     };
-    bool applyOne(QSqlDatabase &db, const Change &change, QString &message);
+    bool applyOne(QSqlDatabase &db, const Change &change, QString &message, bool &conflict);
+    QVariant loadedValue(int field, const QVariant &raw) const;
     bool updatable(const Field *field) const;
     QString whereClause(const Row &row, QVariantList &binds) const;
     QVariantMap rowMap(const QVector<QVariant> &values) const;
@@ -136,7 +163,9 @@ private:
     QHash<QString, FieldSetting> m_settings; // upper-case names
     QString m_table;
     QString m_keyFields;
-    QStringList m_origins; // table of each field's column, by field index
+    UpdateMode m_updateMode = UpdateMode::WhereKeyOnly;
+    QStringList m_origins;
+    QVector<bool> m_fixedChar; // CHAR columns, by field index // table of each field's column, by field index
     std::vector<std::unique_ptr<Row>> m_deleted;
     qint64 m_changeSeq = 0;
 };

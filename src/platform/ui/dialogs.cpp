@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -118,8 +120,53 @@ WindowResponder &windowResponder()
 }
 
 DialogResponder *g_responder = nullptr;
+bool g_unattended = false;
+
+UnattendedSink &unattendedSink()
+{
+    static UnattendedSink sink;
+    return sink;
+}
+
+// The answer of Esc.
+int EscapeAnswer(TMsgDlgButtons buttons)
+{
+    if (!buttons)
+        buttons = mbOK;
+    return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : (buttons & mbOK) ? mrOk : mrCancel;
+}
 
 } // namespace
+
+void SetUnattended(bool on)
+{
+    g_unattended = on;
+}
+
+bool Unattended()
+{
+    return g_unattended;
+}
+
+void ReportUnattended(const QString &text)
+{
+    if (const UnattendedSink &sink = unattendedSink()) {
+        sink(text);
+        return;
+    }
+    const QByteArray line = (QCoreApplication::applicationName() + QStringLiteral(": ")
+                             + QString(text).replace(u'\n', QStringLiteral("\n  ")) + u'\n')
+                                .toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+UnattendedSink SetUnattendedSink(UnattendedSink sink)
+{
+    UnattendedSink previous = std::move(unattendedSink());
+    unattendedSink() = std::move(sink);
+    return previous;
+}
 
 DialogResponder *SetDialogResponder(DialogResponder *responder)
 {
@@ -182,6 +229,10 @@ int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int
     request.caption = platform::DialogCaption(type);
     request.text = msg;
     request.buttons = buttons;
+    if (platform::Unattended()) {
+        platform::ReportUnattended(msg);
+        return platform::EscapeAnswer(buttons);
+    }
     return CurrentDialogResponder()->message(request);
 }
 
@@ -193,6 +244,10 @@ void ShowMessage(const QString &msg)
     request.caption = platform::ApplicationTitle();
     request.text = msg;
     request.buttons = mbOK;
+    if (platform::Unattended()) {
+        platform::ReportUnattended(msg);
+        return;
+    }
     CurrentDialogResponder()->message(request);
 }
 
@@ -208,6 +263,10 @@ std::optional<QString> AskInput(DialogKind kind, const QString &caption, const Q
     request.prompt = prompt;
     request.defaultValue = value;
     request.buttons = mbOK | mbCancel;
+    if (platform::Unattended()) {
+        platform::ReportUnattended(prompt);
+        return std::nullopt;
+    }
     return CurrentDialogResponder()->input(request);
 }
 } // namespace

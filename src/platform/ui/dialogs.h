@@ -5,6 +5,7 @@
 // declared below (platform::DialogResponder).
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -57,6 +58,18 @@ public:
 // that was installed before.
 DialogResponder *SetDialogResponder(DialogResponder *responder);
 DialogResponder *CurrentDialogResponder(); // never nullptr
+
+// The program is ending with nobody at the screen (SIGTERM, SIGINT): no box
+// waits for an answer. Each box's text is reported instead (standard error)
+// and answered as Esc answers it (Cancel, else No, else OK); an input box
+// is cancelled.
+void SetUnattended(bool on);
+bool Unattended();
+// A line of what the program did or left undone while ending unattended.
+void ReportUnattended(const QString &text);
+// Where the report goes (empty: standard error); returns the one before.
+using UnattendedSink = std::function<void(const QString &text)>;
+UnattendedSink SetUnattendedSink(UnattendedSink sink);
 
 // The framework's texts.
 QString DialogCaption(TMsgDlgType type);      // "Erro", "Aviso", ...; the application title for mtCustom

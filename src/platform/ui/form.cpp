@@ -576,11 +576,18 @@ void Form::SetModalResult(int result)
 
 bool Form::acceptClose()
 {
-    if (m_waitDepth > 0)
+    // Ending with nobody at the screen: every window closes, whatever it
+    // waits for; one that would stay open (refused or failed) is reported.
+    const bool ending = Unattended();
+    if (m_waitDepth > 0 && !ending)
         return false;
     bool canClose = true;
-    if (!Guarded([&] { FormCloseQuery(canClose); }) || !canClose)
-        return false;
+    if (!Guarded([&] { FormCloseQuery(canClose); }) || !canClose) {
+        if (!ending)
+            return false;
+        ReportUnattended(QStringLiteral("A janela \"%1\" foi fechada sem gravar o que ainda não estava gravado.")
+                             .arg(windowTitle()));
+    }
     Guarded([&] { FormClose(); });
     emit closed();
     return true;
