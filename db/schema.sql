@@ -172,6 +172,16 @@ CREATE TABLE OPERACOES (
   POR_TITULO     VARCHAR(1),
   CONSTRAINT PK_OPERACOES PRIMARY KEY (CODIGO_CEDENTE, NO_ADITIVO)
 );
+
+/* The debtors' documents being registered. A desk registering a debtor
+   writes its document's row in the same transaction, before it looks the
+   document up: a second desk registering the same document waits until the
+   first commits, then finds its debtor. No key on SACADOS.CGC, since older
+   databases may hold two debtors with one document. */
+CREATE TABLE GUARDA_DOCUMENTOS (
+  CGC VARCHAR(18) NOT NULL,
+  CONSTRAINT PK_GUARDA_DOCUMENTOS PRIMARY KEY (CGC)
+);
 COMMIT;
 
 /* Reference rows no window writes. */

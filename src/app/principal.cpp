@@ -230,6 +230,11 @@ bool T_frmPrincipal::FormCreate()
                                       : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("Conexao"));
         connection.close();
         Conecta(connection, database, user, password);
+        // A database of an older installation is brought up to date; a
+        // user without the right to is told once what that leaves unguarded.
+        const QString aviso = AtualizaBanco();
+        if (!aviso.isEmpty())
+            MessageDlg(aviso, mtWarning, mbOK);
         return true;
     } catch (const std::exception &e) {
         ShowMessage(MensagemErro(e, QStringLiteral("_frmPrincipal"), QStringLiteral("Inicializa Sistema")));

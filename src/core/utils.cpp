@@ -1,6 +1,7 @@
 #include "core/utils.h"
 
 #include "core/firebird_win1252.h"
+#include "atualiza_banco_sql.h"
 #include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ini/ini_file.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -342,6 +344,124 @@ QString Nomeempresa()
 
 // ---------------------------------------------------------------------------
 // Operations stored by several desks
+
+namespace {
+
+bool temTabela(const QSqlDatabase &banco, const QString &tabela)
+{
+    QSqlQuery query(banco);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+    query.addBindValue(tabela);
+    if (!query.exec())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    return query.next() && query.value(0).toInt() > 0;
+}
+
+const QStringList &tabelasDasEstacoes()
+{
+    static const QStringList tabelas{QStringLiteral("OPERACOES"), QStringLiteral("GUARDA_DOCUMENTOS")};
+    return tabelas;
+}
+
+bool bancoAtualizado(const QSqlDatabase &banco)
+{
+    for (const QString &tabela : tabelasDasEstacoes())
+        if (!temTabela(banco, tabela))
+            return false;
+    return true;
+}
+
+// The statements of db/upgrade.sql: comments and the terminator lines of
+// isql left out, each statement ended by "^".
+QStringList comandosAtualizacao()
+{
+    QString texto = QString::fromUtf8(kAtualizaBancoSql);
+    static const QRegularExpression comentario(QStringLiteral("/\\*.*?\\*/"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    texto.remove(comentario);
+    QStringList linhas;
+    for (const QString &linha : texto.split(u'\n'))
+        if (!linha.trimmed().startsWith(QLatin1String("SET TERM"), Qt::CaseInsensitive))
+            linhas << linha;
+    QStringList comandos;
+    for (const QString &comando : linhas.join(u'\n').split(u'^'))
+        if (!comando.trimmed().isEmpty())
+            comandos << comando.trimmed();
+    return comandos;
+}
+
+} // namespace
+
+QString AtualizaBanco()
+{
+    QSqlDatabase banco = Conexao();
+    if (bancoAtualizado(banco))
+        return QString();
+    QString falha;
+    bool aberta = false;
+    for (const QString &comando : comandosAtualizacao()) {
+        if (comando.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
+            if (aberta && !banco.commit()) {
+                falha = MensagemBanco(banco.lastError());
+                banco.rollback();
+                break;
+            }
+            aberta = false;
+            continue;
+        }
+        if (!aberta && !(aberta = banco.transaction())) {
+            falha = MensagemBanco(banco.lastError());
+            break;
+        }
+        QSqlQuery query(banco);
+        if (!query.exec(comando)) {
+            falha = MensagemBanco(query.lastError());
+            banco.rollback();
+            aberta = false;
+            break;
+        }
+    }
+    if (aberta)
+        banco.commit();
+    // Another desk may have brought it up to date at the same moment.
+    if (bancoAtualizado(banco))
+        return QString();
+    Q_UNUSED(falha);
+    return QStringLiteral("Este banco de dados foi criado antes das tabelas que protegem o trabalho de várias "
+                          "estações (OPERACOES, GUARDA_DOCUMENTOS), e este usuário não tem permissão para criá-las.\n"
+                          "Enquanto isso, os números de operação não são protegidos entre estações: duas estações "
+                          "podem gravar duas operações com o mesmo número, e cadastrar o mesmo CPF/CNPJ duas vezes.\n"
+                          "Peça ao responsável pelo banco de dados que rode scripts/upgrade-db.sh.");
+}
+
+void ReservaDocumentoSacado(const QString &documento)
+{
+    if (documento.trimmed().isEmpty())
+        return;
+    QSqlDatabase banco = Conexao();
+    if (temTabela(banco, QStringLiteral("GUARDA_DOCUMENTOS"))) {
+        QSqlQuery guarda(banco);
+        guarda.prepare(QStringLiteral("UPDATE OR INSERT INTO GUARDA_DOCUMENTOS (CGC) VALUES (?) MATCHING (CGC)"));
+        guarda.addBindValue(documento);
+        if (!guarda.exec()) {
+            const platform::DbFailure tipo = platform::classifyDbError(guarda.lastError());
+            if (tipo == platform::DbFailure::Other)
+                throw platform::Error(MensagemBanco(guarda.lastError()));
+            // Another desk registered (or is registering) this document.
+            throw platform::DbError(platform::conflictMessage(QStringLiteral("o CPF/CNPJ %1").arg(documento)),
+                                    platform::DbFailure::Conflict);
+        }
+    }
+    QSqlQuery existe(banco);
+    existe.setForwardOnly(true);
+    existe.prepare(QStringLiteral("SELECT FIRST 1 CODIGO FROM SACADOS WHERE CGC = ?"));
+    existe.addBindValue(documento);
+    if (!existe.exec())
+        throw platform::Error(MensagemBanco(existe.lastError()));
+    if (existe.next())
+        throw platform::Error(QStringLiteral("Sacado já Cadastrado"));
+}
 
 bool TemTabelaOperacoes()
 {

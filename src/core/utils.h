@@ -133,6 +133,22 @@ int UltimaOperacao(int codigoCedente);
 // Whether the database has the table of operations.
 bool TemTabelaOperacoes();
 
+// Brings a database made before the tables several desks rely on
+// (OPERACOES, GUARDA_DOCUMENTOS) up to date, as scripts/upgrade-db.sh does
+// and with the same statements (db/upgrade.sql), in transactions of its
+// own; nothing when the tables are there. Returns an empty text when the
+// database is up to date, else the warning the start-up shows once (the
+// user may not change the database).
+QString AtualizaBanco();
+
+// Inside the transaction that registers a debtor: holds the document until
+// that transaction ends (a second desk registering it waits) and raises
+// "Sacado já Cadastrado" when a debtor with it is stored. A desk holding
+// the document meanwhile raises a platform::DbError of kind Conflict: the
+// register is written again in a new transaction. An empty document holds
+// nothing; a database without GUARDA_DOCUMENTOS only looks the document up.
+void ReservaDocumentoSacado(const QString &documento);
+
 // The rates an operation was computed with, as its documents use them.
 struct TaxasOperacao {
     TaxasProposta Taxas;

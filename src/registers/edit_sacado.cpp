@@ -41,6 +41,14 @@ T_frmEditSacado::T_frmEditSacado(QWidget *parent)
     for (TDBEdit *e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8, DBEdit9})
         e->SetCharCase(TDBEdit::ecUpperCase);
 
+    // The document is held and looked up again inside the transaction that
+    // stores a new debtor: two desks registering one document at the same
+    // moment store it once.
+    cds.BeforeUpdateRecord = [](platform::UpdateStatus kind, const QVariantMap &values) {
+        if (kind == platform::usInserted)
+            ReservaDocumentoSacado(values.value(QStringLiteral("CGC")).toString().left(18));
+    };
+
     onEnter(DBEdit9, [this] { DBEdit9Enter(); });
     // The flag stays set when the check refuses the document (raises).
     onExit(DBEdit9, [this] {
