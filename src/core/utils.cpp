@@ -67,8 +67,20 @@ QString conjuntoDaBase(const QSqlDatabase &connection)
 
 void abre(QSqlDatabase &connection)
 {
-    if (!connection.open())
-        throw platform::Error(MensagemBanco(connection.lastError()));
+    if (connection.open())
+        return;
+    const QString texto = MensagemBanco(connection.lastError());
+    // The embedded engine of another program of this machine holds the file
+    // alone (it runs in the Super mode): said first in words, the engine's
+    // text after.
+    if (texto.contains(QLatin1String("already opened with engine instance"), Qt::CaseInsensitive)
+        || texto.contains(QLatin1String("incompatible with current"), Qt::CaseInsensitive))
+        throw platform::Error(
+            QStringLiteral("Outro programa desta máquina está com este banco de dados aberto de um modo que não "
+                           "permite compartilhá-lo.\nFeche o outro programa e tente de novo, ou compartilhe o banco "
+                           "de dados através do servidor Firebird, como o README explica em \"Several desks\".\n")
+            + texto);
+    throw platform::Error(texto);
 }
 
 // The first column of the first row of a query on Conexao, null when there is no row.

@@ -21,6 +21,15 @@ OtherDesk::OtherDesk(const QString &role, const QString &databaseName)
     m_process.waitForStarted(Patience);
 }
 
+OtherDesk::OtherDesk(const QString &role, const QString &databaseName, const QProcessEnvironment &environment)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.setProgram(QCoreApplication::applicationFilePath());
+    m_process.setArguments({QStringLiteral("--desk"), role, databaseName});
+    m_process.start();
+    m_process.waitForStarted(Patience);
+}
+
 OtherDesk::~OtherDesk()
 {
     if (m_process.state() != QProcess::NotRunning) {

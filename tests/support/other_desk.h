@@ -19,6 +19,8 @@ class OtherDesk {
 public:
     // Starts this executable as "--desk ROLE DATABASE".
     OtherDesk(const QString &role, const QString &databaseName);
+    // The same, with the environment the desk starts with.
+    OtherDesk(const QString &role, const QString &databaseName, const QProcessEnvironment &environment);
     ~OtherDesk();
     OtherDesk(const OtherDesk &) = delete;
     OtherDesk &operator=(const OtherDesk &) = delete;
@@ -30,6 +32,7 @@ public:
     int finish();
     // What it wrote to its standard error (Qt's messages, failed checks).
     QString errors();
+    qint64 processId() const { return m_process.processId(); }
 
     // In the desk's process.
     static void tell(const QString &line);

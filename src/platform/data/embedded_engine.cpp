@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -158,11 +162,32 @@ QString PrepareSharedEmbeddedEngine()
     if (engineRoot.isEmpty())
         return QString();
     QString parent = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (parent.isEmpty())
-        parent = QDir::tempPath();
-    const QString folder = MakeSharedEngineRoot(engineRoot, QDir(parent).filePath(QStringLiteral("factoring")));
+    QString folder;
+    if (!parent.isEmpty())
+        folder = MakeSharedEngineRoot(engineRoot, QDir(parent).filePath(QStringLiteral("factoring")));
+    // A cache folder that refuses it: a folder of the user's own in the
+    // temporary folder, so that programs of this machine still share files.
+    if (folder.isEmpty()) {
+        const QString own = PrivateTemporaryFolder();
+        if (!own.isEmpty())
+            folder = MakeSharedEngineRoot(engineRoot, own);
+    }
     if (!folder.isEmpty())
         qputenv("FIREBIRD", QFile::encodeName(folder));
+    return folder;
+}
+
+QString PrivateTemporaryFolder()
+{
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("factoring-%1").arg(qulonglong(::getuid())));
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Only a real folder of this user, that nobody else may write in.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QString();
     return folder;
 }
 

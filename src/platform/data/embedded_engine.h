@@ -18,9 +18,17 @@ namespace platform {
 // Lock files stay in the engine's default folder, shared by every process
 // of the machine, as sharing a file needs.
 //
+// The folder is made under the user's cache folder; when that refuses it,
+// under a folder of the user's own in the temporary folder
+// (PrivateTemporaryFolder).
+//
 // Returns the root folder in use; empty when no installed engine was found
 // (connections then go through the client library's own defaults).
 QString PrepareSharedEmbeddedEngine();
+
+// "factoring-UID" in the temporary folder, made for this user alone (mode
+// 0700); empty when it cannot be made or is not this user's own folder.
+QString PrivateTemporaryFolder();
 
 // The root folder made for `engineRoot` (an installed engine's folder)
 // inside `parent`: links to its files and a firebird.conf of its own.
