@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QApplication>
@@ -327,6 +328,8 @@ void T_frmPrincipal::EncerraPorSinal()
             aberta = QApplication::activeModalWidget();
         if (!aberta)
             break;
+        if (auto *caixa = qobject_cast<QMessageBox *>(aberta))
+            platform::ReportUnattended(QStringLiteral("Fechada sem resposta: ") + caixa->text());
         if (auto *dialogo = qobject_cast<QDialog *>(aberta))
             dialogo->reject();
         else

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSqlQuery>
 #include "platform/ui/modal.h"
 #include <QPointer>
 #include <QTemporaryDir>
@@ -275,8 +274,9 @@ private slots:
         QVERIFY(outraJanela);
         outraJanela->_sbtnAlterar->click();
         QTest::keyClicks(QApplication::focusWidget(), "X");
-        QSqlQuery outraEstacao(db.anotherConnection());
-        QVERIFY(outraEstacao.exec("UPDATE PRACAS SET DESCRICAO = 'SANTOS 2' WHERE CODIGO = 5"));
+        // (committed as another desk's save; test_sinal_estacoes does it
+        // from another program)
+        db.exec("UPDATE PRACAS SET DESCRICAO = 'SANTOS 2' WHERE CODIGO = 5");
         QPointer<platform::Form> recusa = platform::OpenChildWindow<JanelaQueRecusa>();
         recusa->setWindowTitle("Recusa");
         // A menu left open.
