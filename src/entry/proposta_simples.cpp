@@ -751,15 +751,49 @@ void TfPropostaSimples::GravaSacado()
 {
     if (edt_NomeSacado->isReadOnly())
         return; // a debtor already stored
-    const int codigo = ProximoCodigoSacado();
-    QSqlQuery query(Conexao());
-    query.prepare(QStringLiteral("insert into SACADOS (codigo, nome, cgc) values (:codigo, :nome, :cgc)"));
-    query.bindValue(QStringLiteral(":codigo"), codigo);
-    query.bindValue(QStringLiteral(":nome"), edt_NomeSacado->text());
-    // The same digits the title's debtor is looked up by.
-    query.bindValue(QStringLiteral(":cgc"), SoNumeros(edt_cpf_cnpj->Text()).left(18));
-    if (!query.exec())
-        throw platform::Error(MensagemBanco(query.lastError()));
+    const QString documento = SoNumeros(edt_cpf_cnpj->Text()).left(18);
+    // The document is held and looked up again inside the transaction that
+    // stores the debtor, so two desks typing one new debtor store it once;
+    // a code or document another desk held meanwhile is tried again.
+    for (int tentativa = 1;; ++tentativa) {
+        const bool propria = !EmTransacao();
+        if (propria)
+            IniciaTransacao();
+        try {
+            ReservaDocumentoSacado(documento);
+            const int codigo = ProximoCodigoSacado();
+            QSqlQuery query(Conexao());
+            query.prepare(QStringLiteral("insert into SACADOS (codigo, nome, cgc) values (:codigo, :nome, :cgc)"));
+            query.bindValue(QStringLiteral(":codigo"), codigo);
+            query.bindValue(QStringLiteral(":nome"), edt_NomeSacado->text());
+            // The same digits the title's debtor is looked up by.
+            query.bindValue(QStringLiteral(":cgc"), documento);
+            if (!query.exec())
+                throw platform::DbError(MensagemBanco(query.lastError()), platform::classifyDbError(query.lastError()));
+            if (propria)
+                ConfirmaTransacao();
+            return;
+        } catch (const platform::DbError &e) {
+            if (propria)
+                CancelaTransacao();
+            if (!propria || tentativa == 3 || e.kind() == platform::DbFailure::Other)
+                throw;
+        } catch (const platform::Error &e) {
+            if (propria)
+                CancelaTransacao();
+            if (e.message() == QStringLiteral("Sacado já Cadastrado")) {
+                // Registered at another desk meanwhile: the window shows that
+                // debtor, and the title is confirmed again with it.
+                m_documentoConsultado.clear();
+                ValidaTitulo();
+            }
+            throw;
+        } catch (...) {
+            if (propria)
+                CancelaTransacao();
+            throw;
+        }
+    }
 }
 
 void TfPropostaSimples::BitBtn9Click()

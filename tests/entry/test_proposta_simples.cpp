@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QMdiArea>
 #include <QTableView>
 #include <QtTest>
@@ -80,6 +82,7 @@ private slots:
     void documentoVazioNaoEConsultado();
     void nomeDoEmitenteAte40Maiusculas();
     void inclusaoRecusadaNaoGravaNemEsqueceONome();
+    void sacadoCadastradoEmOutraEstacaoNaoSeRepete();
     void alteracoesEmMassaUsamOModoEADataDeCadaLinha_data();
     void alteracoesEmMassaUsamOModoEADataDeCadaLinha();
     void alteracoesEmMassaRecusamZero_data();
@@ -512,6 +515,39 @@ void TestPropostaSimples::inclusaoRecusadaNaoGravaNemEsqueceONome()
     QCOMPARE(coluna(w, "Nome"), QStringList{"NOVO EMITENTE"});
     QCOMPARE(amb.db.value("SELECT NOME FROM SACADOS WHERE CGC = '12345678909'").toString(),
              QStringLiteral("NOVO EMITENTE"));
+}
+
+// The new debtor's document registered at another desk while its name was
+// typed here: the inclusion stores no second debtor, and the window shows the
+// one stored, for the title to be confirmed again with it.
+void TestPropostaSimples::sacadoCadastradoEmOutraEstacaoNaoSeRepete()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    PreencheTitulo(w, Entrada.addDays(10), 100, QString());
+    SaiDoDocumento(w, CpfNovo);
+    QTest::keyClicks(w->edt_NomeSacado, "NOVO EMITENTE");
+
+    QSqlQuery outra(amb.db.anotherConnection());
+    QVERIFY2(outra.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (50, 'DA OUTRA MESA', '%1')")
+                            .arg(CpfNovo)),
+             qPrintable(outra.lastError().text()));
+
+    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    amb.dialogs.expect(mtError, "Sacado já Cadastrado");
+    Clica(w->BitBtn9);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(amb.db.value(QStringLiteral("SELECT COUNT(*) FROM SACADOS WHERE CGC = '%1'").arg(CpfNovo)).toInt(), 1);
+    QCOMPARE(w->edt_NomeSacado->text(), QStringLiteral("DA OUTRA MESA"));
+    QVERIFY(w->edt_NomeSacado->isReadOnly());
+
+    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    Clica(w->BitBtn9);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(coluna(w, "Nome"), QStringList{"DA OUTRA MESA"});
+    QCOMPARE(amb.db.value(QStringLiteral("SELECT COUNT(*) FROM SACADOS WHERE CGC = '%1'").arg(CpfNovo)).toInt(), 1);
 }
 
 void TestPropostaSimples::alteracoesEmMassaUsamOModoEADataDeCadaLinha_data()
