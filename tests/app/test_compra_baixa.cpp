@@ -14,6 +14,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
+#include "controls/ex_db_lookup.h"
 #include "testdb.h"
 
 #include <QApplication>
