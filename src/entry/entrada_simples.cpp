@@ -245,6 +245,9 @@ void TfEntradaSimples::criaControles()
     DTVencimento->setObjectName(QStringLiteral("DTVencimento"));
     DTVencimento->SetDefaultToday(true);
     DTVencimento->SetCheckOnExit(true);
+    // Both dates start with today.
+    DTEntrada->SetDate(QDate());
+    DTVencimento->SetDate(QDate());
     EdtValor = NovoCalcEdit(GroupBox3, "EdtValor", QStringLiteral(",0.00"), 2);
     edt_cpf_cnpj = new TMaskEdit(GroupBox3);
     edt_cpf_cnpj->setObjectName(QStringLiteral("edt_cpf_cnpj"));
@@ -405,7 +408,10 @@ void TfEntradaSimples::criaControles()
 
     for (TExCalcEdit *e : {EdtPAdv, EdtPIss, EdtPIof, EdtPCpmf, EdtSer, EdtOperacao})
         onExit(e, [this] { CalculaTotais(); });
+    onEnter(edt_cpf_cnpj, [this] { edt_cpf_cnpjEnter(); });
     onExit(edt_cpf_cnpj, [this] { edt_cpf_cnpjExit(); });
+    // Closing is never stopped by the checks of the control being left.
+    setCausesExit(BitBtn8, false);
     onExit(edt_NomeSacado, [this] { edt_NomeSacadoExit(); });
 
     onKey(QKeyCombination(Qt::Key_F2), [this] { SelecionaCedente(); });
@@ -526,36 +532,67 @@ void TfEntradaSimples::edt_cpf_cnpjChange()
         edt_cpf_cnpj->RemoveMask();
 }
 
-void TfEntradaSimples::edt_cpf_cnpjExit()
+void TfEntradaSimples::edt_cpf_cnpjEnter()
+{
+    // The document is typed without a mask, so that a CNPJ can follow a CPF
+    // (and the reverse) whatever the edit showed; leaving it masks it again.
+    if (!edt_cpf_cnpj->IsMasked())
+        return;
+    const bool tudoSelecionado =
+        edt_cpf_cnpj->hasSelectedText() && edt_cpf_cnpj->selectedText().size() == edt_cpf_cnpj->text().size();
+    {
+        const QSignalBlocker bloqueio(edt_cpf_cnpj);
+        edt_cpf_cnpj->RemoveMask();
+    }
+    if (tudoSelecionado)
+        edt_cpf_cnpj->selectAll();
+}
+
+bool TfEntradaSimples::DocumentoAceito()
 {
     const QString texto = edt_cpf_cnpj->Text();
-    if (!texto.isEmpty()) {
-        // The kind of document is told by its digits, so that a CPF already
-        // shown with its mask (14 characters) is not taken for a CNPJ.
-        const QString digitos = SoNumeros(texto);
-        QString mascara, mensagem;
-        bool (*valida)(const QString &) = nullptr;
-        if (digitos.size() == 11 && texto.size() <= CpfVazio.size()) {
-            mascara = MascaraCpf;
-            mensagem = QStringLiteral("CPF Inválido!");
-            valida = &ValidaCPF;
-        } else if (digitos.size() == 14) {
-            mascara = MascaraCnpj;
-            mensagem = QStringLiteral("CNPJ Inválido!");
-            valida = &ValidaCNPJ;
-        }
-        if (valida) {
-            {
-                const QSignalBlocker bloqueio(edt_cpf_cnpj);
-                edt_cpf_cnpj->SetEditMask(mascara);
-                edt_cpf_cnpj->SetText(digitos);
-            }
-            if (!valida(SoNumeros(edt_cpf_cnpj->Text()))) {
-                ShowMessage(mensagem);
-                edt_cpf_cnpj->setFocus();
-            }
-        }
+    if (texto.isEmpty())
+        return true;
+    // The kind of document is told by its digits, so that a CPF already
+    // shown with its mask (14 characters) is not taken for a CNPJ.
+    const QString digitos = SoNumeros(texto);
+    QString mascara, mensagem;
+    bool (*valida)(const QString &) = nullptr;
+    if (digitos.size() == 11 && texto.size() <= CpfVazio.size()) {
+        mascara = MascaraCpf;
+        mensagem = QStringLiteral("CPF Inválido!");
+        valida = &ValidaCPF;
+    } else if (digitos.size() == 14) {
+        mascara = MascaraCnpj;
+        mensagem = QStringLiteral("CNPJ Inválido!");
+        valida = &ValidaCNPJ;
     }
+    if (!valida)
+        return true; // other lengths are not checked
+    {
+        const QSignalBlocker bloqueio(edt_cpf_cnpj);
+        edt_cpf_cnpj->SetEditMask(mascara);
+        edt_cpf_cnpj->SetText(digitos);
+    }
+    if (valida(SoNumeros(edt_cpf_cnpj->Text())))
+        return true;
+    // Refused: the title waits for a document that passes (or none). The
+    // edit takes the focus back without the mask and all selected, so the
+    // document is typed again whole, of either kind.
+    ShowMessage(mensagem);
+    {
+        const QSignalBlocker bloqueio(edt_cpf_cnpj);
+        edt_cpf_cnpj->RemoveMask();
+    }
+    edt_cpf_cnpj->setFocus();
+    edt_cpf_cnpj->selectAll();
+    return false;
+}
+
+void TfEntradaSimples::edt_cpf_cnpjExit()
+{
+    if (!DocumentoAceito())
+        return;
     if (ValidaTitulo())
         IncluiTitulo();
 }
@@ -632,8 +669,11 @@ void TfEntradaSimples::IncluiTitulo()
             throw;
         }
         // The debtor, the dates, the factor, the float and the kind stay for
-        // the next title.
+        // the next title; the document without its mask, so that the next
+        // title's document is typed whole, of either kind.
         EdtValor->SetValue(0);
+        const QSignalBlocker bloqueio(edt_cpf_cnpj);
+        edt_cpf_cnpj->RemoveMask();
     }
     cbTipoTitulo->setFocus();
     CalculaTotais();
@@ -830,7 +870,31 @@ bool TfEntradaSimples::GravaProposta()
                    mbOK);
         return false;
     }
-    QSqlQuery q_sacados(Conexao());
+    // The debtor of each title by its document. The register keeps a
+    // debtor's CPF or CNPJ as digits in CGC; older data may hold the text as
+    // typed, punctuation included, in CPF or in CGC. A title without a
+    // document, or with one no debtor holds, is stored without a debtor
+    // (SACADOS 0): the collection mode never registers debtors.
+    QSqlQuery porCgc(Conexao());
+    QSqlQuery porCpf(Conexao());
+    for (QSqlQuery *q : {&porCgc, &porCpf})
+        q->setForwardOnly(true);
+    const auto prepara = [](QSqlQuery &query, const char *coluna) {
+        if (!query.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE %1 = ? ORDER BY CODIGO")
+                               .arg(QLatin1String(coluna))))
+            throw platform::Error(MensagemBanco(query.lastError()));
+    };
+    prepara(porCgc, "CGC");
+    prepara(porCpf, "CPF");
+    // The first debtor holding the text, 0 when none does.
+    const auto busca = [](QSqlQuery &query, const QString &texto) {
+        query.bindValue(0, texto);
+        if (!query.exec())
+            throw platform::Error(MensagemBanco(query.lastError()));
+        const int codigo = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        return codigo;
+    };
     InsercaoMovimento insercao;
     PercursoLista percurso(CDS);
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
@@ -841,22 +905,17 @@ bool TfEntradaSimples::GravaProposta()
         const QString subTipo =
             TipoTitulo == 1 ? QStringLiteral("C") : TipoTitulo == 2 ? QStringLiteral("D") : QStringLiteral("P");
 
-        // The debtor by the document as listed, mask characters included: a
-        // CPF (up to 15 characters) by CPF, a longer one by CGC. A title
-        // without a document has no debtor.
         const QString documento = campo("CPF_CNPJ")->AsString();
+        const QString digitos = SoNumeros(documento);
         int sacado = 0;
-        if (!documento.isEmpty()) {
-            q_sacados.prepare(QStringLiteral("Select * from sacados\n") +
-                              (documento.size() <= 15 ? QStringLiteral(" where cpf = :chave ")
-                                                      : QStringLiteral(" where cgc = :chave ")) +
-                              QStringLiteral("\n\n"));
-            q_sacados.bindValue(QStringLiteral(":chave"), documento);
-            if (!q_sacados.exec())
-                throw platform::Error(MensagemBanco(q_sacados.lastError()));
-            if (q_sacados.next())
-                sacado = q_sacados.value(QStringLiteral("CODIGO")).toInt();
-            q_sacados.finish();
+        if (!digitos.isEmpty())
+            sacado = busca(porCgc, digitos);
+        if (sacado == 0 && !documento.trimmed().isEmpty()) {
+            if (documento != digitos)
+                sacado = busca(porCgc, documento);
+            // CPF holds 14 characters, a CPF with its punctuation.
+            if (sacado == 0 && documento.size() <= 14)
+                sacado = busca(porCpf, documento);
         }
 
         using I = InsercaoMovimento;

@@ -148,10 +148,17 @@ public:
     // White controls with an assignor, grey without.
     void AtualizaCores();
 
+    // Entering the document edit: its mask goes, the text stays.
+    void edt_cpf_cnpjEnter();
     // Leaving the document edit: the document check, then the title.
     void edt_cpf_cnpjExit();
     void edt_cpf_cnpjChange();
     void edt_NomeSacadoExit();
+    // Masks the typed document by its kind (11 digits a CPF, 14 a CNPJ) and
+    // checks it; an invalid one is told ("CPF Inválido!", "CNPJ Inválido!"),
+    // the edit takes the focus back and the result is false: no title is
+    // listed with it. Empty and other lengths pass.
+    bool DocumentoAceito();
     // The checks of a title in their fixed order.
     bool ValidaTitulo();
     // Asks and adds the typed title to the list.

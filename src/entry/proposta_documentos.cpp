@@ -165,7 +165,7 @@ QString DocumentosProposta::TextoAditivo(int cedente, int aditivo)
         " M.FATOR,", " M.DIAS,", " M.LIQUIDO,", " M.STATUS,", " M.COMPENSACAO,", " M.COMP,", " M.COD_BANCO,",
         " M.COD_AGENCIA,", " M.CONTA,", " M.SUB_TIP_TITULO,", " M.SACADOS,", " M.CODIGO_CEDENTE,", " M.AREA,",
         " M.TIP_TITULOS,", " M.TIP_COBRANCA,", " M.TIP_LOCALIZACAO,", " M.BAIXA", " FROM MOVIMENTO_GERAL M",
-        " INNER JOIN CEDENTES C ON (C.CODIGO = M.CODIGO_CEDENTE)", " INNER JOIN SACADOS S ON (S.CODIGO = M.SACADOS)",
+        " INNER JOIN CEDENTES C ON (C.CODIGO = M.CODIGO_CEDENTE)", " LEFT JOIN SACADOS S ON (S.CODIGO = M.SACADOS)",
         " WHERE 1 = 1"};
     QString sql;
     for (const char *peca : pecas)

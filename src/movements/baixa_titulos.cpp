@@ -249,7 +249,7 @@ QString T_frmBaixaTitulos::SqlPesquisa(int nossoNumero) const
                   + QStringLiteral("    M.DATA_DEVOLUCAO, ") + QStringLiteral("    M.STATUS,         ")
                   + QStringLiteral("    M.SEQUENCIAL      ") + QStringLiteral(" FROM MOVIMENTO_GERAL M ")
                   + QStringLiteral(" INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO) ")
-                  + QStringLiteral(" INNER JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ")
+                  + QStringLiteral(" LEFT JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ")
                   + QStringLiteral("   WHERE 1 = 1") + QStringLiteral("  AND M.STATUS  = ")
                   + QuotedStr(QStringLiteral("A"));
     // The range counts only with both dates; one date alone is ignored.

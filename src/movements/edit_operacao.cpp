@@ -250,6 +250,11 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
     connect(_btnFechar, &QPushButton::clicked, this, platform::Guard([this] { _btnFecharClick(); }));
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this, platform::Guard([this] { RadioGroup1Click(); }));
     connect(DBGrid1, &QTableView::doubleClicked, this, platform::Guard([this] { DBGrid1DblClick(); }));
+    // The window's own ways out, and the choice of the kind, are never
+    // stopped by the checks of the edit being left (a debtor not found, an
+    // impossible date): the focus stays there only for typing.
+    for (QWidget *saida : std::initializer_list<QWidget *>{_btnFechar, _btnCancelarTudo, _btnCancelar, RadioGroup1})
+        setCausesExit(saida, false);
     onEnter(edt_cpf_cnpj, [this] { edt_cpf_cnpjEnter(); });
     onExit(edt_cpf_cnpj, [this] { edt_cpf_cnpjExit(); });
 
@@ -601,6 +606,21 @@ QString T_frmEditOperacao::MensagemRecusa(const platform::UpdateError &erro)
 
 void T_frmEditOperacao::FormCloseQuery(bool &canClose)
 {
-    AplicaAlteracoes();
+    // Changes the database refuses never keep the window open against the
+    // user's will: they are shown, and the user may close without them
+    // (they are discarded, never written afterwards).
+    try {
+        AplicaAlteracoes();
+    } catch (const std::exception &e) {
+        if (MessageDlg(MensagemExcecao(e)
+                           + QStringLiteral("\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas."),
+                       mtConfirmation, mbYes | mbNo) != mrYes) {
+            canClose = false;
+            return;
+        }
+        if (EmAlteracao())
+            _btnCancelarClick();
+        CDS->CancelUpdates();
+    }
     canClose = true;
 }

@@ -4,8 +4,8 @@
 // deletes the titles (MOVIMENTO_GERAL rows) of one operation. Every change
 // stays pending in CDS until "Fechar" writes them all, in one go: when the
 // database refuses any of them nothing is written, the refusal is shown,
-// the changes stay pending and the window stays open. "Cancelar Tudo"
-// discards them.
+// the changes stay pending and the window stays open unless the user
+// chooses to close without them. "Cancelar Tudo" discards them.
 //
 // Two modes:
 // - entry (at start): leaving the document edit adds the typed title after
@@ -73,8 +73,9 @@ public:
     // changes the database refused, which stay pending. A title another
     // desk changed or removed since it was loaded refuses its change, named.
     void AplicaAlteracoes();
-    // Closing writes the pending changes; the window stays open when the
-    // database refuses any of them.
+    // Closing writes the pending changes; when the database refuses any of
+    // them the refusal is shown with the question whether to close anyway,
+    // losing them (No keeps the window open with every change pending).
     void FormCloseQuery(bool &canClose) override;
     void FormShow() override;
 

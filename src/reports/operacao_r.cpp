@@ -38,7 +38,7 @@ QString SelectFrom()
         sql += QString::fromLatin1(coluna);
     sql += QStringLiteral(" FROM MOVIMENTO_GERAL M");
     sql += QStringLiteral(" INNER JOIN CEDENTES C ON (C.CODIGO = M.CODIGO_CEDENTE)");
-    sql += QStringLiteral(" INNER JOIN SACADOS S ON (S.CODIGO = M.SACADOS)");
+    sql += QStringLiteral(" LEFT JOIN SACADOS S ON (S.CODIGO = M.SACADOS)");
     return sql;
 }
 

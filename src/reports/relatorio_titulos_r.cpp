@@ -166,7 +166,7 @@ QString T_frmRelatorioTitulosR::TextoSQL() const
                   + QStringLiteral("    M.SALDO,          ") + QStringLiteral("    M.DATA_PAGAMENTO, ")
                   + QStringLiteral("    M.DATA_DEVOLUCAO  ") + QStringLiteral(" FROM MOVIMENTO_GERAL M ")
                   + QStringLiteral(" INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO) ")
-                  + QStringLiteral(" INNER JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ")
+                  + QStringLiteral(" LEFT JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ")
                   + QStringLiteral("   WHERE 1 = 1");
     sql += Condicoes();
     sql += QStringLiteral("  ORDER BY M.DATA_VENCIMENTO, C.NOME, M.NOSSO_NUMERO ");

@@ -82,7 +82,7 @@ QString T_frmRelatorioTitulosR2::TextoSQL() const
         "    P.DESCRICAO AS PRACA                        ",
         " FROM MOVIMENTO_GERAL M                         ",
         " INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO) ",
-        " INNER JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ",
+        " LEFT JOIN SACADOS S ON (M.SACADOS = S.CODIGO) ",
         " LEFT JOIN PRACAS P ON (M.PRACAS = P.CODIGO)    ",
         "   WHERE 1 = 1",
     };

@@ -4,6 +4,7 @@
 
 #include "core/chamador.h"
 #include "core/utils.h"
+#include "entry/entrada_simples.h"
 #include "entry/proposta_simples.h"
 #include "movements/baixa_titulos.h"
 #include "platform/data/gridmodel.h"
@@ -13,8 +14,10 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
+#include "controls/ex_db_lookup.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +30,7 @@ class TestCompraBaixa : public QObject {
     Q_OBJECT
 private slots:
     void compraSalvaEBaixada();
+    void cobrancaSalvaEBaixada();
 };
 
 void TestCompraBaixa::compraSalvaEBaixada()
@@ -119,6 +123,83 @@ void TestCompraBaixa::compraSalvaEBaixada()
     QCOMPARE(recebido, 2234.56);
     QCOMPARE(pagador, QString("ACME FOMENTO LTDA"));
     QCOMPARE(baixa->GridModel->rowCount(), 0); // searched again: nothing open is left
+
+    mdi.closeAllSubWindows();
+    platform::SetMdiArea(nullptr);
+}
+
+// The collection mode: three titles typed by the keyboard, one with a
+// registered debtor's CPF, one with a CNPJ no debtor holds, one without a
+// document; saved with F5, all three listed and settled.
+void TestCompraBaixa::cobrancaSalvaEBaixada()
+{
+    QTemporaryDir dir;
+    DefineDiretorioSistema(dir.path());
+    TestDb db;
+    DefineConexao(db.connection());
+    db.exec("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+            "CODIGO_NATUREZA, VLFLOAT) VALUES (7, 'ACME FOMENTO LTDA', '11222333000181', 'N', 'N', 1, 1, 1)");
+    db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (5, 'ROSA MARIA', '39053344705')");
+    QMdiArea mdi;
+    mdi.resize(1400, 900);
+    mdi.show();
+    QApplication::setActiveWindow(&mdi);
+    platform::SetMdiArea(&mdi);
+    ScriptedDialogs dialogs;
+    const auto tecla = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const auto digita = [](const QString &texto) { QTest::keyClicks(QApplication::focusWidget(), texto); };
+
+    TfEntradaSimples *w = AbreEntradaSimples();
+    w->EscolheCedente(7);
+    w->edtCedente->setFocus();
+    tecla(Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), w->cbTipoTitulo);
+    w->EdtFator->setFocus();
+    w->EdtFator->selectAll();
+    digita("3");
+    w->EscolheTipoTitulo(2);
+    w->cbTipoTitulo->setFocus();
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        QDate vencimento;
+        QString valor, documento;
+    } titulos[] = {{hoje.addDays(31), "1500", "39053344705"},
+                   {hoje.addDays(60), "2250", "11444777000161"},
+                   {hoje.addDays(85), "900", ""}};
+    for (const auto &t : titulos) {
+        tecla(Qt::Key_Tab); // the due date
+        digita(t.vencimento.toString("ddMMyyyy"));
+        tecla(Qt::Key_Tab);
+        digita(t.valor);
+        tecla(Qt::Key_Tab); // the document, the previous one all selected
+        QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+        if (t.documento.isEmpty())
+            tecla(Qt::Key_Delete);
+        else
+            digita(t.documento);
+        dialogs.expect(mtConfirmation, "Deseja incluir o Título na Proposta?", mrOk);
+        tecla(Qt::Key_Tab);
+        VERIFY_DIALOGS(dialogs);
+        QCOMPARE(QApplication::focusWidget(), w->cbTipoTitulo);
+    }
+    QCOMPARE(w->CDS.RecordCount(), 3);
+    tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(db.rows("SELECT SACADOS, VALOR_TITULO, STATUS FROM MOVIMENTO_GERAL ORDER BY DATA_VENCIMENTO"),
+             (QList<QVariantList>{{5, 1500.0, "A"}, {0, 2250.0, "A"}, {0, 900.0, "A"}}));
+
+    // Settled together; every title is in the list.
+    T_frmBaixaTitulos *baixa = movements::AbreBaixaTitulos();
+    double recebido = 0;
+    baixa->ReciboHook = [&](const QString &, double v) { recebido = v; };
+    baixa->SpeedButton1Click();
+    QCOMPARE(baixa->GridModel->rowCount(), 3);
+    for (int linha = 0; linha < 3; ++linha)
+        baixa->DBGrid1CellClick(linha, "BAIXA");
+    baixa->SpeedButton2Click();
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE STATUS = 'L' AND SALDO = 0").toInt(), 3);
+    QCOMPARE(recebido, 4650.0);
 
     mdi.closeAllSubWindows();
     platform::SetMdiArea(nullptr);

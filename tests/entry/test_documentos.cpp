@@ -180,6 +180,7 @@ private slots:
     void cidadeDaInstalacao_data();
     void cidadeDaInstalacao();
     void documentoDoSacado();
+    void tituloSemSacado();
     void modoCobranca();
     void linhasDaSimulacao();
     void simulacao();
@@ -394,7 +395,7 @@ void TestDocumentos::textoDasConsultas()
         " M.VENCIMENTO_ORIGINAL, M.VALOR_TITULO, M.SALDO, M.FATOR, M.DIAS, M.LIQUIDO, M.STATUS, M.COMPENSACAO,"
         " M.COMP, M.COD_BANCO, M.COD_AGENCIA, M.CONTA, M.SUB_TIP_TITULO, M.SACADOS, M.CODIGO_CEDENTE, M.AREA,"
         " M.TIP_TITULOS, M.TIP_COBRANCA, M.TIP_LOCALIZACAO, M.BAIXA FROM MOVIMENTO_GERAL M INNER JOIN CEDENTES C ON"
-        " (C.CODIGO = M.CODIGO_CEDENTE) INNER JOIN SACADOS S ON (S.CODIGO = M.SACADOS) WHERE 1 = 1";
+        " (C.CODIGO = M.CODIGO_CEDENTE) LEFT JOIN SACADOS S ON (S.CODIGO = M.SACADOS) WHERE 1 = 1";
     QCOMPARE(DocumentosProposta::TextoAditivo(7, 3),
              base + "  AND M.CODIGO_CEDENTE ='7'  AND M.NO_ADITIVO ='3' ORDER BY Dias ");
     QCOMPARE(DocumentosProposta::TextoAditivo(7, 0), base + "  AND M.CODIGO_CEDENTE ='7' ORDER BY Dias ");
@@ -569,6 +570,39 @@ void TestDocumentos::documentoDoSacado()
     DocumentosProposta docs;
     docs.Prepara(7, 1, TaxasDocumento());
     QCOMPARE(docs.QuickRep2->render().textOf("qrDocumentoSacado"), (QStringList{"39053344705", "11444777000161"}));
+}
+
+// A title stored without a debtor (none typed, or none registered, as the
+// collection mode saves it) belongs to its operation in every document.
+void TestDocumentos::tituloSemSacado()
+{
+    Ambiente amb;
+    Cedente(amb.db, 7, NomeAcme);
+    TodosOsDocumentos();
+    Titulo(amb.db, 7, 1, 1, QStringLiteral("1"), 30, 1000, 970, QStringLiteral("D"));
+    Titulo(amb.db, 7, 1, 0, QStringLiteral("2"), 30, 500, 485, QStringLiteral("D"));
+    Titulo(amb.db, 7, 1, 99, QStringLiteral("3"), 30, 2000, 1940, QStringLiteral("C"));
+    DocumentosProposta docs;
+    docs.Prepara(7, 1, TaxasDocumento());
+    const platform::ReportDocument aditivo = docs.QuickRep3->render();
+    QCOMPARE(Texto(aditivo, "qrtitulos"), QString("3"));
+    QCOMPARE(Texto(aditivo, "qrVlFace"), QString("3.500,00"));
+    QCOMPARE(Texto(aditivo, "QrVlCompra"), QString("3.395,00"));
+    const platform::ReportDocument b1 = docs.QuickRep1->render();
+    QStringList numeros = b1.textOf("QRDBText3");
+    numeros.sort();
+    QCOMPARE(numeros, (QStringList{"1", "2", "3"}));
+    QCOMPARE(Texto(b1, "lblSomaFace"), QString("3.500,00"));
+    const platform::ReportDocument b2 = docs.QuickRep2->render();
+    QCOMPARE(Texto(b2, "qrCheques"), QString("1"));
+    QCOMPARE(Texto(b2, "qrDuplicatas"), QString("2"));
+    // The two without a debtor show an empty debtor and document (titles of
+    // equal term come in no particular order).
+    QStringList sacados = b1.textOf("QRDBText7"), documentos = b2.textOf("qrDocumentoSacado");
+    sacados.sort();
+    documentos.sort();
+    QCOMPARE(sacados, (QStringList{"", "", "JOSE DA SILVA"}));
+    QCOMPARE(documentos, (QStringList{"", "", CpfJose}));
 }
 
 void TestDocumentos::modoCobranca()

@@ -124,6 +124,7 @@ private slots:
     void validaTituloNaOrdem();
     void documentoNaSaidaDoCampo_data();
     void documentoNaSaidaDoCampo();
+    void documentoDeOutroTipoNoTituloSeguinte();
     void cpfMascaradoContinuaCpf();
     void liquidoDoTitulo_data();
     void liquidoDoTitulo();
@@ -156,6 +157,9 @@ void TestEntradaSimples::tituloDigitadoComoOOperadorFaz()
     QVERIFY(w->edtCedente->ListActive());
     QCOMPARE(w->Q_Cedentes.RecordCount(), 2);
     QVERIFY(w->ChaveCedente().isNull());
+    // Both dates start with today's date, shown.
+    QCOMPARE(w->DTVencimento->Text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(w->DTEntrada->Text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 
     // F2 takes the assignor: its rates, but not its factor, service fee or
     // kind of interest.
@@ -289,7 +293,7 @@ void TestEntradaSimples::documentoNaSaidaDoCampo_data()
 {
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("aviso");
-    QTest::addColumn<QString>("listado");
+    QTest::addColumn<QString>("listado"); // empty aviso: the document listed
 
     QTest::newRow("cpf") << CpfJose << "" << "529.982.247-25";
     QTest::newRow("cnpj") << CnpjNovo << "" << "11.222.333/0001-81";
@@ -307,20 +311,90 @@ void TestEntradaSimples::documentoNaSaidaDoCampo()
 
     Ambiente amb;
     TfEntradaSimples *w = Abre(amb);
+    QPointer<TfEntradaSimples> janela(w);
     TomaCedente(w, 7);
     PreencheTitulo(w, Entrada.addDays(30), 500);
     w->edt_cpf_cnpj->setFocus();
     QTest::keyClicks(w->edt_cpf_cnpj, digitado);
 
-    // An invalid document is told, and the title still goes on to the
-    // checks and the question.
-    if (!aviso.isEmpty())
-        amb.dialogs.expect(mtCustom, aviso);
+    if (aviso.isEmpty()) {
+        amb.dialogs.expect(mtConfirmation, QStringLiteral("Deseja incluir o Título na Proposta?"), mrOk);
+        Tecla(Qt::Key_Tab);
+        VERIFY_DIALOGS(amb.dialogs);
+        QCOMPARE(w->CDS.RecordCount(), 1);
+        QCOMPARE(Campo(w, 0, "CPF_CNPJ").toString(), listado);
+        return;
+    }
+    // An invalid document is told and lists nothing: the focus is back in
+    // the edit, the document shown without a mask and all selected, to be
+    // typed again whole.
+    amb.dialogs.expect(mtCustom, aviso);
+    Tecla(Qt::Key_Tab);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    QVERIFY(!w->edt_cpf_cnpj->IsMasked());
+    QCOMPARE(w->edt_cpf_cnpj->Text(), listado);
+    QCOMPARE(w->edt_cpf_cnpj->selectedText(), listado);
+    // The edit is not left for another (the name) with it.
+    amb.dialogs.expect(mtCustom, aviso);
+    Clica(w->edt_NomeSacado);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    // "&Fechar" is never stopped by it.
+    Clica(w->BitBtn8);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!janela);
+    VERIFY_DIALOGS(amb.dialogs);
+}
+
+// A clerk types title after title: the next title's document is typed whole
+// whatever kind the one before was, also after a refused one.
+void TestEntradaSimples::documentoDeOutroTipoNoTituloSeguinte()
+{
+    Ambiente amb;
+    TfEntradaSimples *w = Abre(amb);
+    TomaCedente(w, 7);
+    PreencheTitulo(w, Entrada.addDays(30), 500);
+    Digita(w->edt_cpf_cnpj, QStringLiteral("39053344705"));
     amb.dialogs.expect(mtConfirmation, QStringLiteral("Deseja incluir o Título na Proposta?"), mrOk);
     Tecla(Qt::Key_Tab);
     VERIFY_DIALOGS(amb.dialogs);
-    QCOMPARE(w->CDS.RecordCount(), 1);
-    QCOMPARE(Campo(w, 0, "CPF_CNPJ").toString(), listado);
+    QCOMPARE(Campo(w, 0, "CPF_CNPJ").toString(), QStringLiteral("390.533.447-05"));
+
+    // The next title from the kind combo on, by the keyboard; the CPF stays
+    // in the edit, and a CNPJ typed over it is taken whole.
+    QCOMPARE(QApplication::focusWidget(), w->cbTipoTitulo);
+    Tecla(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->DTVencimento);
+    Tecla(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("700"));
+    Tecla(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QStringLiteral("390.533.447-05"));
+    QTest::keyClicks(w->edt_cpf_cnpj, QStringLiteral("11444777000161"));
+    amb.dialogs.expect(mtConfirmation, QStringLiteral("Deseja incluir o Título na Proposta?"), mrOk);
+    Tecla(Qt::Key_Tab);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 2);
+    QCOMPARE(Campo(w, 1, "CPF_CNPJ").toString(), QStringLiteral("11.444.777/0001-61"));
+    QCOMPARE(Campo(w, 1, "Valor").toDouble(), 700.0);
+
+    // A CPF after the CNPJ; first mistyped, refused, then typed again.
+    w->EdtValor->SetValue(800);
+    w->EdtValor->setFocus();
+    Tecla(Qt::Key_Tab);
+    QTest::keyClicks(w->edt_cpf_cnpj, QStringLiteral("39053344700"));
+    amb.dialogs.expect(mtCustom, QStringLiteral("CPF Inválido!"));
+    Tecla(Qt::Key_Tab);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 2);
+    QTest::keyClicks(w->edt_cpf_cnpj, QStringLiteral("39053344705"));
+    amb.dialogs.expect(mtConfirmation, QStringLiteral("Deseja incluir o Título na Proposta?"), mrOk);
+    Tecla(Qt::Key_Tab);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 3);
+    QCOMPARE(Campo(w, 2, "CPF_CNPJ").toString(), QStringLiteral("390.533.447-05"));
 }
 
 void TestEntradaSimples::cpfMascaradoContinuaCpf()
@@ -344,8 +418,10 @@ void TestEntradaSimples::cpfMascaradoContinuaCpf()
     QCOMPARE(w->CDS.RecordCount(), 2);
     QCOMPARE(Campo(w, 1, "CPF_CNPJ").toString(), QStringLiteral("529.982.247-25"));
 
-    // Emptying the masked edit drops the mask, so a CNPJ can be typed.
-    QVERIFY(w->edt_cpf_cnpj->IsMasked());
+    // The document stays for the next title, without its mask, so a CNPJ
+    // can be typed after emptying it.
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QStringLiteral("529.982.247-25"));
+    QVERIFY(!w->edt_cpf_cnpj->IsMasked());
     w->edt_cpf_cnpj->setFocus();
     w->edt_cpf_cnpj->selectAll();
     QTest::keyClick(w->edt_cpf_cnpj, Qt::Key_Backspace);
@@ -578,9 +654,11 @@ void TestEntradaSimples::tiposRelidosAoAbrirALista()
 void TestEntradaSimples::salvarGravaUmaOperacao()
 {
     Ambiente amb;
-    // Debtors found by the document as listed, masks included; one stored
-    // without a CPF must not be taken for titles without a document.
-    amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (2, 'CPF', '529.982.247-25')"));
+    // Debtors found by the document's digits in CGC, as the register stores
+    // them (the fixture's JOSE), or by the text as listed, masks included,
+    // in CPF or CGC, as older data holds it; one stored without a document
+    // must not be taken for titles without one.
+    amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (2, 'CPF', '390.533.447-05')"));
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (3, 'CGC', '11.222.333/0001-81')"));
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF, CGC) VALUES (4, 'SEM', '', '')"));
     TfEntradaSimples *w = Abre(amb);
@@ -589,6 +667,7 @@ void TestEntradaSimples::salvarGravaUmaOperacao()
     Lista(w, QDate(2013, 4, 17), 2000, QStringLiteral("D"), QStringLiteral("11.222.333/0001-81"));
     Lista(w, QDate(2013, 4, 17), 3000, QStringLiteral("P"), QStringLiteral("123456"));
     Lista(w, QDate(2013, 4, 17), 4000, QStringLiteral("D"));
+    Lista(w, QDate(2013, 4, 17), 4500, QStringLiteral("D"), QStringLiteral("390.533.447-05"));
 
     F(w, Qt::Key_F5);
     VERIFY_DIALOGS(amb.dialogs);
@@ -605,10 +684,10 @@ void TestEntradaSimples::salvarGravaUmaOperacao()
             r.insert(colunas[c], valores.value(c));
         rows << r;
     }
-    QCOMPARE(rows.size(), 4);
-    const QList<int> sacados{2, 3, 0, 0};
-    const QStringList tipos{"C", "D", "P", "D"};
-    for (int i = 0; i < 4; ++i) {
+    QCOMPARE(rows.size(), 5);
+    const QList<int> sacados{1, 3, 0, 0, 2};
+    const QStringList tipos{"C", "D", "P", "D", "D"};
+    for (int i = 0; i < rows.size(); ++i) {
         const auto &r = rows[i];
         QCOMPARE(r.value("AREA").toString(), QStringLiteral("1"));
         QCOMPARE(r.value("NO_BORDERO").toString(), QStringLiteral("1"));

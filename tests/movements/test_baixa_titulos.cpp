@@ -92,7 +92,7 @@ QString sqlBase()
     return "SELECT M.BAIXA,     M.NUM_TITULO,         M.NOSSO_NUMERO,       M.DATA_VENCIMENTO,    M.VALOR_TITULO,"
            "       M.SALDO,              C.NOME AS CEDENTE,    S.NOME AS SACADO,     M.DATA_ENTRADA,       "
            "M.DATA_PAGAMENTO,     M.DATA_DEVOLUCAO,     M.STATUS,             M.SEQUENCIAL       FROM MOVIMENTO_GERAL "
-           "M  INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO)  INNER JOIN SACADOS S ON (M.SACADOS = "
+           "M  INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO)  LEFT JOIN SACADOS S ON (M.SACADOS = "
            "S.CODIGO)    WHERE 1 = 1  AND M.STATUS  = 'A'";
 }
 
@@ -296,11 +296,19 @@ void TestBaixaTitulos::baixaTotal()
     c.titulo(3, hoje(14), 1000, 2, 400); // partly paid, another assignor
     c.titulo(4, hoje(16), 4000);
     c.titulo(5, hoje(18), 1234.56);
+    // Titles saved without a debtor (none typed, or none registered) are
+    // listed and settled all the same, with an empty debtor.
+    c.db.exec("UPDATE MOVIMENTO_GERAL SET SACADOS = 0 WHERE NOSSO_NUMERO = 5");
+    c.db.exec("UPDATE MOVIMENTO_GERAL SET SACADOS = 99 WHERE NOSSO_NUMERO = 4");
     ScriptedDialogs dialogs;
     Janela j;
     const QDate dataBaixa = hoje(-1);
     digitaData(j.w.DateEdit3, dataBaixa);
     clica(j.w.SpeedButton1);
+    QCOMPARE(j.listados(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(j.w.CDS->viewValue(j.linhaDe(5), j.w.CDS->FieldByName("SACADO")->Index()).toString(), QString());
+    QCOMPARE(j.w.CDS->viewValue(j.linhaDe(1), j.w.CDS->FieldByName("SACADO")->Index()).toString(),
+             QString("JOSE DA SILVA"));
     j.marcaTitulo(1);
     j.marcaTitulo(3);
     j.marcaTitulo(5);

@@ -204,6 +204,13 @@ void duploClique(T_frmEditOperacao *w, const QString &numero)
     QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, centroDe(w, numero));
 }
 
+// The refusal as closing shows it, with the question whether to close
+// anyway (answered No here: the window stays with every change pending).
+QString recusaAoFechar(const QString &recusa)
+{
+    return recusa + QStringLiteral("\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.");
+}
+
 QDate dataDe(const QVariant &v)
 {
     return v.isNull() ? QDate() : v.toDateTime().date();
@@ -222,6 +229,8 @@ private slots:
     void tituloRecusado();
     void naoConfirmado();
     void floatOpcional();
+    void sempreSePodeSair_data();
+    void sempreSePodeSair();
     void campoCheioPassaAdiante();
     void alteracao();
     void cancelarAlteracao();
@@ -459,6 +468,68 @@ void TestEditOperacao::floatOpcional()
     QCOMPARE(b.linha("F0")["LIQUIDO"].toDouble(), 970.0);
 }
 
+void TestEditOperacao::sempreSePodeSair_data()
+{
+    QTest::addColumn<QString>("documento");
+    QTest::newRow("sacado sem cadastro") << CpfSemCadastro;
+    QTest::newRow("sem documento") << QString();
+}
+
+// A debtor that is not found keeps the focus in the document edit for
+// typing, but never stops the kind of title, "Cancelar Tudo" or "Fechar".
+void TestEditOperacao::sempreSePodeSair()
+{
+    QFETCH(QString, documento);
+
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    seleciona(w, "A2");
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_btnExcluir);
+    Titulo t;
+    t.numero = "S1";
+    t.documento = documento;
+    preenche(w, t);
+    dialogs.expect(mtInformation, "Sacado não encontrado");
+    sai(w);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    // Another edit, by the mouse: still refused.
+    dialogs.expect(mtInformation, "Sacado não encontrado");
+    clica(w->EdtValor);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    VERIFY_DIALOGS(dialogs);
+
+    // The kind of title is chosen, and takes the focus where it puts it.
+    QRadioButton *duplicata = w->RadioGroup1->Button(1);
+    clica(duplicata);
+    QCOMPARE(w->RadioGroup1->ItemIndex(), 1);
+    QVERIFY(!w->Edit5->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w->Edit4);
+
+    // "Cancelar Tudo" from the document edit discards the deletion.
+    clica(w->edt_cpf_cnpj);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    clica(w->_btnCancelarTudo);
+    QVERIFY(w);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+    QCOMPARE(numeros(w).size(), 2);
+    VERIFY_DIALOGS(dialogs);
+
+    // "Fechar" from the document edit writes what is pending and closes;
+    // the title typed there was never added.
+    seleciona(w, "A2");
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_btnExcluir);
+    clica(w->edt_cpf_cnpj);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    fecha(w);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(b.linha("A2").isEmpty());
+    QVERIFY(b.linha("S1").isEmpty());
+    QCOMPARE(b.contagem(), 3);
+}
+
 void TestEditOperacao::campoCheioPassaAdiante()
 {
     Base b;
@@ -653,7 +724,7 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
                                      "Nada foi gravado. Pesquise novamente e repita a operação.")
                                  .arg(nossoNumero);
 
-    dialogs.expect(mtError, Excluido);
+    dialogs.expect(mtConfirmation, recusaAoFechar(Excluido), mrNo);
     clica(w->_btnFechar);
     VERIFY_DIALOGS(dialogs);
     // Nothing written, nothing lost, the window open on the refused title.
@@ -666,7 +737,7 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     // Given up, the rest is written.
     dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
     clica(w->_btnExcluir);
-    dialogs.expect(mtError, Excluido);
+    dialogs.expect(mtConfirmation, recusaAoFechar(Excluido), mrNo);
     clica(w->_btnFechar);
     QVERIFY(w);
     clica(w->_btnCancelarTudo);
@@ -723,8 +794,10 @@ void TestEditOperacao::tituloMovidoPorOutraEstacao()
     QVERIFY2(q.exec(alteracao), qPrintable(q.lastError().text()));
     const QVariantMap antesA1 = b.linha("A1"), antesA2 = b.linha("A2");
 
-    dialogs.expect(mtError, movements::MensagemTituloAlterado(
-                                movements::NomeTitulo(antesA2["NOSSO_NUMERO"].toInt(), QStringLiteral("A2"))));
+    dialogs.expect(mtConfirmation,
+                   recusaAoFechar(movements::MensagemTituloAlterado(
+                       movements::NomeTitulo(antesA2["NOSSO_NUMERO"].toInt(), QStringLiteral("A2")))),
+                   mrNo);
     clica(w->_btnFechar);
     VERIFY_DIALOGS(dialogs);
     QVERIFY(w);
@@ -762,8 +835,10 @@ void TestEditOperacao::conflitoComOutraTransacao()
     clica(w->_btnAltera);
     const QVariantMap antesA2 = b.linha("A2");
 
-    dialogs.expect(mtError, platform::conflictMessage(
-                                movements::NomeTitulo(b.linha("A1")["NOSSO_NUMERO"].toInt(), QStringLiteral("A1"))));
+    dialogs.expect(mtConfirmation,
+                   recusaAoFechar(platform::conflictMessage(
+                       movements::NomeTitulo(b.linha("A1")["NOSSO_NUMERO"].toInt(), QStringLiteral("A1")))),
+                   mrNo);
     clica(w->_btnFechar);
     VERIFY_DIALOGS(dialogs);
     QVERIFY(w);
@@ -771,6 +846,15 @@ void TestEditOperacao::conflitoComOutraTransacao()
     QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
     QCOMPARE(b.linha("A1")["FATOR"].toDouble(), 4.0); // the other desk's write
     QCOMPARE(w->CDS->ChangeCount(), 2);
+
+    // Closed anyway: the window goes and the refused changes with it.
+    dialogs.answer(mrYes);
+    fecha(w);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(dialogs.last().type, mtConfirmation);
+    QVERIFY(dialogs.last().text.endsWith(QStringLiteral("As alterações não gravadas serão perdidas.")));
+    QCOMPARE(b.linha("A2"), antesA2);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
 }
 
 QTEST_MAIN(TestEditOperacao)

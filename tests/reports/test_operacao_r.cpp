@@ -162,7 +162,7 @@ void TestOperacaoR::textoSQL()
         " M.COMP, M.COD_BANCO, M.COD_AGENCIA, M.CONTA, M.SUB_TIP_TITULO, M.SACADOS, M.CODIGO_CEDENTE, M.AREA,"
         " M.TIP_TITULOS, M.TIP_COBRANCA, M.TIP_LOCALIZACAO, M.BAIXA"
         " FROM MOVIMENTO_GERAL M INNER JOIN CEDENTES C ON (C.CODIGO = M.CODIGO_CEDENTE)"
-        " INNER JOIN SACADOS S ON (S.CODIGO = M.SACADOS) WHERE 1 = 1";
+        " LEFT JOIN SACADOS S ON (S.CODIGO = M.SACADOS) WHERE 1 = 1";
 
     Base base;
     for (T_frmOperacaoBase *rel : std::initializer_list<T_frmOperacaoBase *>{new T_frmOperacaoR, new T_frmOperacaoRP}) {
@@ -187,7 +187,9 @@ void TestOperacaoR::bordero()
     // Operation 7 of assignor 3, typed out of due-date order.
     base.titulo(3, 7, kEntrada, "200", QDate(2013, 4, 18), 2000, 1900, 45, 2);
     base.titulo(3, 7, kEntrada, "100", QDate(2013, 4, 3), 1000, 970, 30);
-    base.titulo(3, 7, kEntrada, "300", QDate(2013, 3, 24), 500, 490, 20);
+    // Saved without a debtor (the collection mode stores SACADOS 0): still
+    // part of the operation, with an empty debtor.
+    base.titulo(3, 7, kEntrada, "300", QDate(2013, 3, 24), 500, 490, 20, 0);
     // Not in it: another operation, another date, another assignor.
     base.titulo(3, 8, kEntrada, "400", QDate(2013, 4, 3), 999, 900, 30);
     base.titulo(3, 7, kEntrada.addDays(1), "500", QDate(2013, 4, 3), 999, 900, 30);
@@ -225,7 +227,7 @@ void TestOperacaoR::bordero()
     QCOMPARE(doc.textOf("QRDBText10"), (QStringList{"24/03/2013", "03/04/2013", "18/04/2013"}));
     QCOMPARE(doc.textOf("QRDBText11"), (QStringList{"500,00", "1.000,00", "2.000,00"}));
     QCOMPARE(doc.textOf("QRDBText9"), (QStringList{"3,00", "3,00", "3,00"}));
-    QCOMPARE(doc.textOf("QRDBText12"), (QStringList{"JOSE DA SILVA", "JOSE DA SILVA", "MARIA SOUZA"}));
+    QCOMPARE(doc.textOf("QRDBText12"), (QStringList{"", "JOSE DA SILVA", "MARIA SOUZA"}));
 
     // Face 3.500, net 3.360, average term (500x20 + 1000x30 + 2000x45) / 3500
     // = 37,14 days: the pro rata ad valorem 35 x 37,142857 / 30 = 43,33.

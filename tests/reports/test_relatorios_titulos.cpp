@@ -184,7 +184,7 @@ void TestRelatoriosTitulos::textoSQLCompleto()
                      "       M.NUM_TITULO,         M.VALOR_TITULO,       M.DATA_VENCIMENTO,    M.SALDO,"
                      "              M.DATA_PAGAMENTO,     M.DATA_DEVOLUCAO   FROM MOVIMENTO_GERAL M "
                      " INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO) "
-                     " INNER JOIN SACADOS S ON (M.SACADOS = S.CODIGO)    WHERE 1 = 1  AND M.STATUS  = 'A'"
+                     " LEFT JOIN SACADOS S ON (M.SACADOS = S.CODIGO)    WHERE 1 = 1  AND M.STATUS  = 'A'"
                      "  AND M.DATA_VENCIMENTO >='03/01/2013'  AND M.DATA_VENCIMENTO <='03/31/2013'"
                      "  ORDER BY M.DATA_VENCIMENTO, C.NOME, M.NOSSO_NUMERO "));
 
@@ -200,7 +200,7 @@ void TestRelatoriosTitulos::textoSQLCompleto()
     for (const QString &campo : campos)
         esperado += campo.leftJustified(48);
     esperado += " INNER JOIN CEDENTES C ON (M.CODIGO_CEDENTE = C.CODIGO) "
-                " INNER JOIN SACADOS S ON (M.SACADOS = S.CODIGO) "
+                " LEFT JOIN SACADOS S ON (M.SACADOS = S.CODIGO) "
                 " LEFT JOIN PRACAS P ON (M.PRACAS = P.CODIGO)    "
                 "   WHERE 1 = 1  AND M.STATUS  = 'A'"
                 "  AND M.DATA_VENCIMENTO >='03/01/2013'  AND M.DATA_VENCIMENTO <='03/31/2013'"
@@ -277,7 +277,10 @@ void TestRelatoriosTitulos::agrupadoPorCedenteNaOrdemDoVencimento()
     base.titulo(titulo(2, "B1", QDate(2013, 3, 5), 300));
     base.titulo(titulo(1, "A1", QDate(2013, 3, 5), 100));
     base.titulo(titulo(1, "A2", QDate(2013, 3, 10), 200));
-    base.titulo(titulo(2, "B2", QDate(2013, 3, 20), 400));
+    // A title saved without a debtor is listed, counted and summed.
+    Titulo semSacado = titulo(2, "B2", QDate(2013, 3, 20), 400);
+    semSacado.sacado = 0;
+    base.titulo(semSacado);
     Titulo parcial = titulo(2, "B3", QDate(2013, 3, 20), 1000);
     parcial.saldo = 250.5;
     base.titulo(parcial);
@@ -305,6 +308,7 @@ void TestRelatoriosTitulos::agrupadoPorCedenteNaOrdemDoVencimento()
              (QStringList{"05/03/2013", "05/03/2013", "10/03/2013", "20/03/2013", "20/03/2013"}));
     QCOMPARE(doc.textOf("QRDBText7").last(), QString("250,50"));
     QCOMPARE(doc.textOf("lblSacado").first(), QString("JOSE DA SILVA"));
+    QCOMPARE(doc.textOf("lblSacado").at(3), QString());
 }
 
 void TestRelatoriosTitulos::devolvidosPelaDataDeDevolucao()
@@ -357,7 +361,10 @@ void TestRelatoriosTitulos::segundoLayout()
     Titulo b1 = titulo(2, "B1", QDate(2013, 3, 2), 500);
     b1.sacado = 2;
     base.titulo(b1);
-    base.titulo(titulo(1, "A2", QDate(2013, 3, 5), 250));
+    // Saved without a debtor: listed, counted and summed, no document.
+    Titulo a2 = titulo(1, "A2", QDate(2013, 3, 5), 250);
+    a2.sacado = 0;
+    base.titulo(a2);
 
     T_frmRelatorioTitulosR2 rel;
     rel.Ordem = ordem;
@@ -380,6 +387,8 @@ void TestRelatoriosTitulos::segundoLayout()
     QCOMPARE(doc.textOf("QRDBText8").at(a1Linha), QString("237"));
     QCOMPARE(doc.textOf("QRDBText9").at(a1Linha), QString("12345678901"));
     QCOMPARE(doc.textOf("lblPraca").at(numeros.indexOf("A2")), QString());
+    QCOMPARE(doc.textOf("QRDBText9").at(numeros.indexOf("A2")), QString());
+    QCOMPARE(doc.textOf("lblSacado").at(numeros.indexOf("A2")), QString());
     QCOMPARE(doc.textOf("QRDBText9").last(), QString("11222333000181"));
 
     // A second printing of the same report counts from zero again.

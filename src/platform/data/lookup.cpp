@@ -3,6 +3,7 @@
 #include "platform/data/dberror.h"
 #include "platform/text/error.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDriver>
@@ -289,7 +290,9 @@ void bind(Statement &s, const QVariantList &params)
             const QByteArray text = value.toString().toUtf8();
             if (text.size() > 32765)
                 throw Error(QStringLiteral("Parameter too long"));
-            buffer.resize(size_t(text.size()));
+            // An empty text still points at a buffer: the engine refuses a
+            // parameter without data.
+            buffer.resize(size_t(std::max<qsizetype>(text.size(), 1)));
             std::memcpy(buffer.data(), text.constData(), size_t(text.size()));
             v.sqltype = SQL_TEXT | 1;
             v.sqllen = short(text.size());

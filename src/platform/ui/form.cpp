@@ -193,6 +193,21 @@ void Form::onEnter(QWidget *control, std::function<void()> handler)
     m_enters.push_back({control, std::move(handler)});
 }
 
+void Form::setCausesExit(QWidget *control, bool on)
+{
+    std::erase_if(m_exitFree, [control](const QPointer<QWidget> &w) { return !w || w == control; });
+    if (control && !on)
+        m_exitFree.push_back(control);
+}
+
+bool Form::causesExit(QWidget *widget) const
+{
+    for (const QPointer<QWidget> &w : m_exitFree)
+        if (w && (w == widget || w->isAncestorOf(widget)))
+            return false;
+    return true;
+}
+
 bool Form::owns(QObject *object) const
 {
     if (!object || !object->isWidgetType())
@@ -383,8 +398,8 @@ void Form::focusChanged(QWidget * /*old*/, QWidget *now)
     FlagGuard busy(m_inFocusHandler);
 
     // A control that lost the focus because it was disabled or hidden was
-    // not left by the user.
-    if (previous && previous->isEnabled() && previous->isVisible()) {
+    // not left by the user; nor was one left for a close or cancel button.
+    if (previous && previous->isEnabled() && previous->isVisible() && causesExit(now)) {
         if (!runExit(previous)) {
             if (!self)
                 return;

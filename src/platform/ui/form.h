@@ -105,6 +105,12 @@ public:
     // further exits. A handler that raises has its message shown and the
     // focus goes back to the control.
     void onExit(QWidget *control, std::function<void()> handler);
+    // Whether the focus moving to `control` (or a widget inside it) is
+    // leaving the control that had it (default true). Set false for the
+    // window's own close and cancel buttons and for choices that must stay
+    // reachable: the control left for them runs no exit check, so a check
+    // that fails never stops them. Moving on from them is leaving them.
+    void setCausesExit(QWidget *control, bool on);
     // Runs when the focus arrives in `control` from another control of this
     // window, or as the first control focused in it.
     void onEnter(QWidget *control, std::function<void()> handler);
@@ -171,6 +177,7 @@ private:
     bool owns(QObject *object) const;
     QWidget *controlOf(QWidget *widget) const;
     bool isTracked(QWidget *widget) const;
+    bool causesExit(QWidget *widget) const;
     const KeyHandler *keyHandlerFor(QKeyEvent *event, QWidget *receiver) const;
     bool previewKey(QKeyEvent *event, QWidget *receiver);
     void focusChanged(QWidget *old, QWidget *now);
@@ -186,6 +193,7 @@ private:
     std::vector<KeyHandler> m_keys;
     std::vector<FocusHandler> m_exits;
     std::vector<FocusHandler> m_enters;
+    std::vector<QPointer<QWidget>> m_exitFree;
     QPointer<QAbstractButton> m_defaultButton;
     QPointer<QAbstractButton> m_cancelButton;
     QPointer<QWidget> m_active;
