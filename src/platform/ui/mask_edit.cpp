@@ -560,9 +560,10 @@ bool LineEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && TypingShortcutOverride(this, static_cast<QKeyEvent *>(event)))
         return true;
-    if (m_accepts && FilterPastedText(this, event, [this](const QString &text) {
-            return InsertableText(this, nullptr, m_accepts, text);
-        }))
+    if (m_accepts && IsPasteEvent(event)
+        && FilterPastedText(this, event, [this](const QString &text) {
+               return InsertableText(this, nullptr, m_accepts, text);
+           }))
         return true;
     return QLineEdit::event(event);
 }
@@ -668,7 +669,8 @@ bool TMaskEdit::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride
         && platform::TypingShortcutOverride(this, static_cast<QKeyEvent *>(event)))
         return true;
-    if (platform::FilterPastedText(this, event, [this](const QString &t) { return insertable(t); }))
+    if (platform::IsPasteEvent(event)
+        && platform::FilterPastedText(this, event, [this](const QString &t) { return insertable(t); }))
         return true;
     return QLineEdit::event(event);
 }

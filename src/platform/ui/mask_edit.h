@@ -145,6 +145,12 @@ void InsertPasted(QLineEdit *edit, const QString &text, const std::function<QStr
 // drop from elsewhere; each puts in only `insertable(text)`. Call from the
 // edit's event(): true when it dealt with `event`.
 bool FilterPastedText(QLineEdit *edit, QEvent *event, const std::function<QString(const QString &)> &insertable);
+// Whether `event` is one FilterPastedText deals with (a cheap test first).
+inline bool IsPasteEvent(const QEvent *event)
+{
+    return event->type() == QEvent::ContextMenu || event->type() == QEvent::MouseButtonRelease
+           || event->type() == QEvent::Drop;
+}
 
 // A plain line edit that types as the edits of this framework do: a
 // character goes in directly (InsertTypedCharacter) and is kept from the
