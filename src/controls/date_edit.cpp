@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -498,8 +500,39 @@ void TCustomDateEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
         platform::PrepareMaskedTyping(this, event, TextStored());
+        // A character no position takes changes nothing (the line edit
+        // would clear a selected date and put nothing in).
+        const bool typed = !text.isEmpty() && text.at(0).isPrint()
+                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed && insertable(text).isEmpty()) {
+            event->accept();
+            return;
+        }
     }
     TCustomComboEdit::keyPressEvent(event);
+}
+
+QString TCustomDateEdit::insertable(const QString &text) const
+{
+    const platform::MaskFormat mask(m_editMask);
+    return platform::InsertableText(this, &mask, {}, text);
+}
+
+void TCustomDateEdit::PasteFromClipboard()
+{
+    platform::InsertPasted(this, QApplication::clipboard()->text(),
+                           [this](const QString &text) { return insertable(text); });
+}
+
+bool TCustomDateEdit::event(QEvent *event)
+{
+    // The middle button's paste and drops, as any paste (the context menu
+    // comes to PasteFromClipboard).
+    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Drop) && DirectInput()
+        && !GetReadOnly()
+        && platform::FilterPastedText(this, event, [this](const QString &text) { return insertable(text); }))
+        return true;
+    return TCustomComboEdit::event(event);
 }
 
 TDateEdit::TDateEdit(QWidget *parent) : TCustomDateEdit(parent)

@@ -155,12 +155,17 @@ protected:
     void SetPopupValue(const QVariant &value) override;
     void ButtonClick() override;
     void Change() override;
+    // A paste goes in as typing it would: letters pasted over a selected
+    // date leave it as it was.
+    void PasteFromClipboard() override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void checkText();
+    QString insertable(const QString &text) const;
     void setupPopup();
     QDate acceptedDate(const QVariant &value) const;
 

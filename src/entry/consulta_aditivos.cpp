@@ -77,6 +77,8 @@ TfrmConsultaAditivos::TfrmConsultaAditivos(QWidget *parent) : platform::Form(par
     botoes->addWidget(BitBtn2);
     layout->addLayout(botoes);
     setCancelButton(BitBtn2);
+    // Enter in the list takes the line chosen, as "Ok" does.
+    setDefaultButton(BitBtn1);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });

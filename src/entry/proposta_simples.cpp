@@ -518,18 +518,13 @@ void TfPropostaSimples::criaControles()
         return false;
     }));
     // Bank, agency, account, number and clearing code take digits and "."
-    // only; other characters are dropped without a word.
-    auto *soDigitos = new FiltroEventos(this, [](QObject *, QEvent *event) {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F)
-            return false; // backspace, Enter, control keys, keys without a character
-        const QChar c = text.at(0);
-        return !((c >= u'0' && c <= u'9') || c == u'.');
-    });
+    // only, typed or pasted; other characters are dropped without a word.
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
-        e->installEventFilter(soDigitos);
+        static_cast<platform::LineEdit *>(e)->SetAcceptedCharacters(
+            [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; });
+    // The document the same, with the punctuation it shows when masked.
+    edt_cpf_cnpj->SetAcceptedCharacters(
+        [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'/'; });
 
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this, platform::Guard([this] { RadioGroup1Click(); }));
     connect(chkJuros, &QCheckBox::toggled, this, platform::Guard([this] { chkJurosClick(); }));

@@ -181,6 +181,10 @@ void TfrmRecibo::CriaControles()
     auto *botoes = new QHBoxLayout;
     Botao_Imprimir = platform::NewButton(this, QStringLiteral("&Imprimir"), "Botao_Imprimir");
     btnCupom = platform::NewButton(this, QStringLiteral("&Cupom"), "btnCupom");
+    // The coupon is not offered: its button stays hidden and disabled, so
+    // neither a click nor Alt+C reaches it.
+    btnCupom->setEnabled(false);
+    btnCupom->setVisible(false);
     Botao_Fechar = platform::NewButton(this, QStringLiteral("&Fechar"), "Botao_Fechar");
     botoes->addStretch();
     botoes->addWidget(Botao_Imprimir);

@@ -5,7 +5,9 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -347,6 +349,58 @@ private slots:
         w.edit->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(w.edit, "05032025");
         QCOMPARE(w.edit->Date(), QDate(2025, 3, 5));
+    }
+
+    // A paste goes in as typing would: letters over the selected date,
+    // pasted by key or from the menu, or typed, leave it as it was; a date,
+    // or digits among letters, replace it.
+    void pastedAsTyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QDate>("expected");
+        QTest::addColumn<bool>("stillSelected");
+        QTest::newRow("letters, ctrl+v") << "ctrl+v" << "abc" << QDate(2027, 4, 21) << true;
+        QTest::newRow("letters, menu") << "menu" << "abc" << QDate(2027, 4, 21) << true;
+        QTest::newRow("letter typed") << "typed" << "x" << QDate(2027, 4, 21) << true;
+        QTest::newRow("blanks, ctrl+v") << "ctrl+v" << "   " << QDate(2027, 4, 21) << true;
+        QTest::newRow("a date") << "ctrl+v" << "25/12/2026" << QDate(2026, 12, 25) << false;
+        QTest::newRow("digits among letters") << "menu" << "d25m12a2026" << QDate(2026, 12, 25) << false;
+    }
+    void pastedAsTyped()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, pasted);
+        QFETCH(QDate, expected);
+        QFETCH(bool, stillSelected);
+        Window w;
+        QVERIFY(w.ready());
+        w.edit->SetDate(QDate(2027, 4, 21));
+        w.other->setFocus(Qt::TabFocusReason);
+        w.edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w.edit->selectedText(), QStringLiteral("21/04/2027"));
+        if (how == "typed") {
+            QTest::keyClicks(w.edit, pasted);
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            if (how == "ctrl+v") {
+                QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), w.edit->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(w.edit, &menuEvent);
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                QAction *paste = nullptr;
+                for (QAction *action : menu->actions())
+                    if (action->text().startsWith(QLineEdit::tr("&Paste")))
+                        paste = action;
+                QVERIFY(paste && paste->isEnabled());
+                paste->trigger();
+                menu->close();
+            }
+        }
+        QCOMPARE(w.edit->Date(), expected);
+        QCOMPARE(w.edit->hasSelectedText(), stillSelected);
     }
 
     void popupKeys()

@@ -170,6 +170,8 @@ private slots:
     void documentosPelasConfiguracoes_data();
     void documentosPelasConfiguracoes();
     void cancelarNaoImprime();
+    void enterNaGradeEscolhe_data();
+    void enterNaGradeEscolhe();
     void consultaSemOperacoes();
     void textoDasConsultas();
     void borderosSemAditivoTrazemOsTotais();
@@ -366,6 +368,54 @@ void TestDocumentos::cancelarNaoImprime()
     QCOMPARE(previews.count(), 0);
     QCOMPARE(op.recibos, 0);
     QCOMPARE(w->NumeroAditivo, 1);
+}
+
+// In the chooser's grid, the arrows pick the operation and Enter takes it
+// as "Ok" does; Esc leaves it as "Cancela" does.
+void TestDocumentos::enterNaGradeEscolhe_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("impresso"); // 0: nothing printed
+    QTest::newRow("enter") << int(Qt::Key_Return) << 2;
+    QTest::newRow("enter do teclado numérico") << int(Qt::Key_Enter) << 2;
+    QTest::newRow("esc") << int(Qt::Key_Escape) << 0;
+}
+
+void TestDocumentos::enterNaGradeEscolhe()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, impresso);
+    Ambiente amb;
+    Configura("IMP_BORDERO1", "1");
+    OperacaoTeste(amb.db, 7, 1);
+    Titulo(amb.db, 7, 2, 1, QStringLiteral("201"), 30, 800, 776, QStringLiteral("D"));
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    int consultas = 0;
+    platform::ScopedShownHook hook([&](QWidget *janela) {
+        auto *c = qobject_cast<TfrmConsultaAditivos *>(janela);
+        QVERIFY(c);
+        // A failed check leaves no chooser open.
+        const auto fecha = qScopeGuard([c] {
+            if (c->isVisible())
+                c->BitBtn2->click();
+        });
+        ++consultas;
+        QCOMPARE(c->ClientDataSet1->RecordCount(), 2);
+        QApplication::setActiveWindow(c);
+        QCOMPARE(QApplication::focusWidget(), c->DBGrid1);
+        QTest::keyClick(c->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(c->DBGrid1, Qt::Key(tecla), tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(!c->isVisible());
+    });
+    platform::PreviewRecorder previews;
+    w->BitBtn6->click();
+    QCOMPARE(consultas, 1);
+    QCOMPARE(previews.count(), impresso ? 1 : 0);
+    if (impresso) {
+        QCOMPARE(w->Documentos->AditivoImpressao, impresso);
+        QCOMPARE(previews.at(0).textOf("QRDBText3"), QStringList{"201"});
+    }
 }
 
 // An assignor without operations: Ok on the empty chooser prints the

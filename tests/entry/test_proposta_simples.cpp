@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QMdiArea>
 #include <QTableView>
+#include <QClipboard>
 #include <QtTest>
 
 namespace {
@@ -79,6 +80,7 @@ private slots:
     void depoisDeIncluirOTitulo();
     void salvarNaListaVerificaComoASaidaDoDocumento_data();
     void salvarNaListaVerificaComoASaidaDoDocumento();
+    void coladoComoDigitado();
     void documentoVazioNaoEConsultado();
     void nomeDoEmitenteAte40Maiusculas();
     void inclusaoRecusadaNaoGravaNemEsqueceONome();
@@ -713,6 +715,50 @@ void TestPropostaSimples::camposDoChequeAceitamSoDigitosEPonto()
         QTest::keyClick(e, Qt::Key_Backspace);
         QCOMPARE(e->text(), QStringLiteral("1.")); // "1.2" typed, then backspace
     }
+}
+
+// A paste keeps what typing would have: the digits (and ".") of the cheque
+// fields, as many as each holds; a document pasted with its label finds its
+// debtor.
+void TestPropostaSimples::coladoComoDigitado()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    const auto cola = [](QLineEdit *e, const QString &texto) {
+        QGuiApplication::clipboard()->setText(texto);
+        e->setFocus(Qt::MouseFocusReason);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    };
+    // Each field as typing the same text would leave it.
+    const QString texto = QStringLiteral("Nº 0a1b8-2/37 12345.6789012");
+    QStringList colados;
+    for (QLineEdit *e : {w->Edit5, w->Edit1, w->Edit2, w->Edit3, w->Edit4}) {
+        e->setText("999");
+        cola(e, texto);
+        colados << e->text();
+        e->setText("999");
+        e->setFocus(Qt::MouseFocusReason);
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        QCOMPARE(colados.last(), e->text());
+    }
+    QCOMPARE(colados, (QStringList{"018", "018", "0182", "0182371234", "0182371234"}));
+    cola(w->Edit4, "45.5");
+    QCOMPARE(w->Edit4->text(), QString("45.5"));
+    // Letters pasted over a number leave it.
+    cola(w->Edit4, "abc");
+    QCOMPARE(w->Edit4->text(), QString("45.5"));
+    QCOMPARE(w->Edit5->text(), QString("018"));
+
+    EscolheCedente(w);
+    PreencheTitulo(w, Entrada.addDays(10), 100, QString());
+    cola(w->edt_cpf_cnpj, "CPF: " + QString("529.982.247-25"));
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QString("529.982.247-25"));
+    Tecla(Qt::Key_Tab);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->edt_cpf_cnpj->EditMask(), CPF);
+    QCOMPARE(w->edt_NomeSacado->text(), NomeJose);
 }
 
 void TestPropostaSimples::focoNoTituloParaCheques()

@@ -115,6 +115,7 @@ private slots:
     void dataDigitadaLogoAposEnter_data();
     void dataDigitadaLogoAposEnter();
     void feriadoSemData();
+    void cliqueNumaDataVazia();
     void falhaDoProximoCodigoParaOSalvar();
     void buscaSemEscolhaMantemRegistro();
     void cedenteObrigatoriosVazios();
@@ -377,6 +378,30 @@ void TestCadastros::feriadoSemData()
     clica(w->_sbtnSalvar);
     QCOMPARE(tabela(amb.db(), "select DESCRICAO, DATA from FERIADOS"), QStringList{"NATAL|25/12/2026"});
     QVERIFY(fecha(w));
+    VERIFY_DIALOGS(dialogs);
+}
+
+// A click anywhere in the empty date puts the typing at its first digit:
+// the date typed is the date stored.
+void TestCadastros::cliqueNumaDataVazia()
+{
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    auto *w = registers::AbreCadastroFeriado();
+    clica(w->_sbtnIncluir);
+    digita(w->DBEdit2, "TIRADENTES");
+    QCOMPARE(w->DBEdit3->EditText(), QString("__/__/____"));
+    // On the second character, as a hurried clerk does.
+    QLineEdit *data = w->DBEdit3;
+    data->setCursorPosition(1);
+    const QPoint segundo(data->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 2, data->height() / 2);
+    data->setCursorPosition(data->displayText().size());
+    QTest::mouseClick(data, Qt::LeftButton, Qt::NoModifier, segundo);
+    QCOMPARE(foco(), w->DBEdit3);
+    QTest::keyClicks(foco(), "21042027");
+    QCOMPARE(w->DBEdit3->EditText(), QString("21/04/2027"));
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), "select DESCRICAO, DATA from FERIADOS"), QStringList{"TIRADENTES|21/04/2027"});
     VERIFY_DIALOGS(dialogs);
 }
 

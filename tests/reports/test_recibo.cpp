@@ -137,6 +137,19 @@ void TestRecibo::abertura()
     QVERIFY(!w.Edit7->isEnabled());
     QVERIFY(w.Edit11->isHidden() && !w.Edit11->isEnabled() && w.Edit11->text().isEmpty());
     QVERIFY(w.cb2Vias->isHidden() && !w.cb2Vias->isEnabled() && w.cb2Vias->isChecked());
+    // The coupon is not offered: neither its button nor its accelerator.
+    QVERIFY(w.btnCupom->isHidden() && !w.btnCupom->isEnabled());
+    QCOMPARE(w.btnCupom->text(), QString("&Cupom"));
+    QStringList abertas;
+    {
+        platform::ScopedShownHook hook([&abertas](QWidget *janela) {
+            abertas << janela->objectName();
+            janela->close();
+        });
+        QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+        QTest::mouseClick(w.btnCupom, Qt::LeftButton);
+    }
+    QCOMPARE(abertas, QStringList());
     QCOMPARE(w.cb2Vias->text(), QString("Impressão 2 vias"));
 }
 
@@ -145,7 +158,7 @@ void TestRecibo::ordemDeTabulacaoEEnter()
     Janela j;
     QCOMPARE(nomeDoFoco(), QString("edit2"));
     const QStringList ordem{"edit2", "Edit1", "Memo1", "Edit4", "Edit5", "ComboBox1", "Edit6", "Edit10",
-                            "Botao_Imprimir", "btnCupom", "Botao_Fechar"};
+                            "Botao_Imprimir", "Botao_Fechar"};
     for (int i = 1; i < ordem.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(nomeDoFoco(), ordem.at(i));

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <limits>
 
 namespace platform {
@@ -196,8 +197,8 @@ void ReportPreview::build()
     };
     action("zoom-fit-width", QStringLiteral("Ajustar à largura"), [this] { setZoom(0, 1); });
     action("zoom-fit-page", QStringLiteral("Página inteira"), [this] { setZoom(1, 1); });
-    action("zoom-in", QStringLiteral("Ampliar"), [this] { setZoom(2, m_factor * 1.25); });
-    action("zoom-out", QStringLiteral("Reduzir"), [this] { setZoom(2, m_factor / 1.25); });
+    action("zoom-in", QStringLiteral("Ampliar (Ctrl++)"), [this] { zoomIn(); });
+    action("zoom-out", QStringLiteral("Reduzir (Ctrl+-)"), [this] { zoomOut(); });
     m_toolBar->addSeparator();
     action("go-first", QStringLiteral("Primeira página"), [this] { setCurrentPage(1); });
     action("go-previous", QStringLiteral("Página anterior"), [this] { setCurrentPage(currentPage() - 1); });
@@ -359,6 +360,13 @@ bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Home:
         case Qt::Key_End:
+            // In the page box Home and End go to the first and last page
+            // (there is nothing to move through in a page number).
+            setCurrentPage(key->key() == Qt::Key_Home ? 1 : LastPage);
+            return true;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+        case Qt::Key_Minus:
             if (ctrl) {
                 keyPressEvent(key);
                 return true;
@@ -373,6 +381,18 @@ bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl++ (also Ctrl+=, the same key unshifted) and Ctrl+- zoom as the
+    // tool bar does.
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+            zoomIn();
+            return;
+        }
+        if (event->key() == Qt::Key_Minus) {
+            zoomOut();
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_PageDown:
         setCurrentPage(currentPage() + 1);
@@ -398,15 +418,51 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+std::vector<int> ReportPreview::pagesToPrint(const QPrinter *target)
+{
+    const int count = m_pages->pageCount();
+    std::vector<int> chosen; // from 0
+    switch (target->printRange()) {
+    case QPrinter::CurrentPage:
+        chosen.push_back(std::min(m_current, count - 1));
+        break;
+    case QPrinter::PageRange: {
+        const QPageRanges ranges = target->pageRanges();
+        for (int number = 1; number <= count; ++number)
+            if (ranges.isEmpty() || ranges.contains(number))
+                chosen.push_back(number - 1);
+        break;
+    }
+    default:
+        for (int index = 0; index < count; ++index)
+            chosen.push_back(index);
+        break;
+    }
+    // A printer that makes no copies of its own (a PDF file, a printer
+    // without a spooler) gets each copy painted.
+    const int copies = target->supportsMultipleCopies() ? 1 : std::max(1, target->copyCount());
+    std::vector<int> order;
+    order.reserve(chosen.size() * size_t(copies));
+    if (target->collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy)
+            order.insert(order.end(), chosen.begin(), chosen.end());
+    } else {
+        for (int index : chosen)
+            order.insert(order.end(), size_t(copies), index);
+    }
+    return order;
+}
+
 void ReportPreview::paint(QPrinter *target)
 {
     // Painting runs inside the dialog's event handling: a failure is shown
     // here rather than thrown across the event loop.
     try {
-        int next = 0;
+        const std::vector<int> order = pagesToPrint(target);
+        size_t next = 0;
         PaintReport(
-            [this, &next](ReportPage &page) {
-                const ReportPage *p = m_pages->page(next);
+            [this, &order, &next](ReportPage &page) {
+                const ReportPage *p = next < order.size() ? m_pages->page(order[next]) : nullptr;
                 if (!p)
                     return false;
                 page = *p;
@@ -422,12 +478,37 @@ void ReportPreview::paint(QPrinter *target)
 
 void ReportPreview::print()
 {
+    // The dialog offers the pages there are: the rest is counted first.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_pages->pageCount();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    updateCount();
+    m_pages->page(m_current);
     QPrintDialog dialog(&m_printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setMinMax(1, std::max(1, m_pages->knownPageCount()));
     if (ExecModal(&dialog) != QDialog::Accepted)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     paint(&m_printer);
     QApplication::restoreOverrideCursor();
+}
+
+void ReportPreview::zoomIn()
+{
+    setZoom(2, m_factor * 1.25);
+}
+
+void ReportPreview::zoomOut()
+{
+    setZoom(2, m_factor / 1.25);
 }
 
 // ------------------------------------------------------------------ showing

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -104,10 +105,19 @@ public:
     // The page shown, from 1.
     int currentPage() const { return m_current + 1; }
     void setCurrentPage(int number);
-    // Prints every page on the printer, as laid out.
+    // Prints on the printer the pages its print range asks for (every
+    // page, the pages of a range, or the page shown), each copy painted
+    // when the printer makes no copies itself (a PDF file), collated or not
+    // as it asks.
     void paint(QPrinter *printer);
-    // The print button: the print dialog, then every page on the printer.
+    // The print button: the print dialog (printer, pages, copies), then the
+    // pages chosen on the printer.
     void print();
+    // The zoom of the tool bar's buttons (also Ctrl++ and Ctrl+-).
+    void zoomIn();
+    void zoomOut();
+    // The zoom factor of the page shown, of its real size.
+    qreal zoomFactor() const { return m_factor; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -121,6 +131,8 @@ private:
     void updateCount();
     void countMore();
     void setZoom(int mode, qreal factor);
+    // The pages to paint, from 0, in order, copies included.
+    std::vector<int> pagesToPrint(const QPrinter *printer);
 
     std::unique_ptr<ReportPages> m_pages;
     QPrinter m_printer;

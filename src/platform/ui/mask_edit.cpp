@@ -2,10 +2,17 @@
 
 #include "platform/text/error.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTextLayout>
 
@@ -472,15 +479,109 @@ void MaskedEditFocused(QLineEdit *edit)
     focusTold(edit);
 }
 
+QString InsertableText(const QLineEdit *edit, const MaskFormat *mask, const CharacterFilter &accepts,
+                       const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (!accepts || accepts(c))
+            kept += c;
+    if (kept.isEmpty() || !mask || mask->isEmpty())
+        return kept;
+    // The mask places each character in the next position that takes it
+    // and skips the others; what matters here is whether any goes in.
+    const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    for (int pos = std::max(0, from); pos < mask->length(); ++pos) {
+        if (mask->isLiteral(pos))
+            continue;
+        for (const QChar c : kept)
+            if (mask->accepts(pos, c))
+                return kept;
+    }
+    return QString();
+}
+
+void InsertPasted(QLineEdit *edit, const QString &text, const std::function<QString(const QString &)> &insertable)
+{
+    if (edit->isReadOnly())
+        return;
+    const QString kept = insertable(text);
+    if (!kept.isEmpty())
+        edit->insert(kept);
+}
+
+bool FilterPastedText(QLineEdit *edit, QEvent *event, const std::function<QString(const QString &)> &insertable)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        // The standard menu, its "Paste" going through the same filter. The
+        // line edit's actions carry no names: they are known by their texts.
+        QMenu *menu = edit->createStandardContextMenu();
+        for (QAction *action : menu->actions()) {
+            if (action->text().section(u'\t', 0, 0) != QLineEdit::tr("&Paste"))
+                continue;
+            action->disconnect();
+            QObject::connect(action, &QAction::triggered, edit, [edit, insertable] {
+                InsertPasted(edit, QGuiApplication::clipboard()->text(), insertable);
+            });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        // The middle button pastes the selection of other programs.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || edit->isReadOnly()
+            || !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        edit->deselect();
+        InsertPasted(edit, QGuiApplication::clipboard()->text(QClipboard::Selection), insertable);
+        event->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        // A text dragged within the edit is already its own.
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->source() == edit || edit->isReadOnly() || !drop->mimeData()->hasText())
+            return false;
+        edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
+        InsertPasted(edit, drop->mimeData()->text(), insertable);
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool LineEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && TypingShortcutOverride(this, static_cast<QKeyEvent *>(event)))
+        return true;
+    if (m_accepts && IsPasteEvent(event)
+        && FilterPastedText(this, event, [this](const QString &text) {
+               return InsertableText(this, nullptr, m_accepts, text);
+           }))
         return true;
     return QLineEdit::event(event);
 }
 
 void LineEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (m_accepts) {
+        if (event->matches(QKeySequence::Paste)) {
+            InsertPasted(this, QGuiApplication::clipboard()->text(),
+                         [this](const QString &text) { return InsertableText(this, nullptr, m_accepts, text); });
+            event->accept();
+            return;
+        }
+        if (isTypedCharacter(this, event) && InsertableText(this, nullptr, m_accepts, event->text()).isEmpty()) {
+            event->accept(); // dropped without a word
+            return;
+        }
+    }
     if (!InsertTypedCharacter(this, event))
         QLineEdit::keyPressEvent(event);
 }
@@ -553,10 +654,23 @@ void TMaskEdit::ValidateEdit()
     throw platform::Error(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
 }
 
+QString TMaskEdit::insertable(const QString &text) const
+{
+    return platform::InsertableText(this, IsMasked() ? &m_format : nullptr, m_accepts, text);
+}
+
+void TMaskEdit::PasteText(const QString &text)
+{
+    platform::InsertPasted(this, text, [this](const QString &t) { return insertable(t); });
+}
+
 bool TMaskEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride
         && platform::TypingShortcutOverride(this, static_cast<QKeyEvent *>(event)))
+        return true;
+    if (platform::IsPasteEvent(event)
+        && platform::FilterPastedText(this, event, [this](const QString &t) { return insertable(t); }))
         return true;
     return QLineEdit::event(event);
 }
@@ -570,12 +684,30 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteText(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
     if (IsMasked())
         platform::PrepareMaskedTyping(this, event, m_format.hasInput(EditText()));
     else
         platform::PrepareTypingBeforeFocus(this, event);
+    // A character the edit does not take changes nothing (under a mask the
+    // line edit would clear the selection and put nothing in).
+    if (platform::isTypedCharacter(this, event) && insertable(event->text()).isEmpty()) {
+        event->accept();
+        return;
+    }
     if (!platform::InsertTypedCharacter(this, event))
         QLineEdit::keyPressEvent(event);
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && IsMasked() && !hasSelectedText() && !m_format.hasInput(EditText()))
+        setCursorPosition(0);
 }
 
 void TMaskEdit::focusInEvent(QFocusEvent *event)

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -124,6 +125,33 @@ bool InsertTypedCharacter(QLineEdit *edit, QKeyEvent *event);
 // QEvent::ShortcutOverride and return true when it does.
 bool TypingShortcutOverride(QLineEdit *edit, QKeyEvent *event);
 
+// The characters an edit takes, typed or pasted; an empty function takes
+// every character.
+using CharacterFilter = std::function<bool(QChar)>;
+
+// What of `text`, put into `edit` at its cursor (over its selection),
+// typing it would have put in: only the characters `accepts` takes; and,
+// under a mask (`mask` neither null nor empty), nothing at all when none of
+// them fits an input position from the cursor on. An empty result must
+// change nothing: letters pasted over a selected date leave it as it was
+// (a line edit under a mask would clear the selection and put in nothing).
+QString InsertableText(const QLineEdit *edit, const MaskFormat *mask, const CharacterFilter &accepts,
+                       const QString &text);
+// Puts `insertable(text)` in at the cursor, over the selection; nothing
+// when that is empty.
+void InsertPasted(QLineEdit *edit, const QString &text, const std::function<QString(const QString &)> &insertable);
+// The ways other than the paste key that text goes into a line edit: the
+// context menu's "Paste", the middle button's paste of the selection, and a
+// drop from elsewhere; each puts in only `insertable(text)`. Call from the
+// edit's event(): true when it dealt with `event`.
+bool FilterPastedText(QLineEdit *edit, QEvent *event, const std::function<QString(const QString &)> &insertable);
+// Whether `event` is one FilterPastedText deals with (a cheap test first).
+inline bool IsPasteEvent(const QEvent *event)
+{
+    return event->type() == QEvent::ContextMenu || event->type() == QEvent::MouseButtonRelease
+           || event->type() == QEvent::Drop;
+}
+
 // A plain line edit that types as the edits of this framework do: a
 // character goes in directly (InsertTypedCharacter) and is kept from the
 // window's shortcuts. For the edits a window types many values into; it
@@ -133,9 +161,16 @@ class LineEdit : public QLineEdit {
 public:
     explicit LineEdit(QWidget *parent = nullptr) : QLineEdit(parent) { PlainDigitShaping(this); }
 
+    // Only these characters go in, typed or pasted (a paste keeps those it
+    // holds and drops the rest); others typed are dropped without a word.
+    void SetAcceptedCharacters(CharacterFilter accepts) { m_accepts = std::move(accepts); }
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    CharacterFilter m_accepts;
 };
 
 } // namespace platform
@@ -166,6 +201,15 @@ public:
 
     bool Modified() const { return isModified(); }
 
+    // Only these characters go in, typed or pasted, as in LineEdit. Under
+    // a mask, a character goes in only where the mask takes it; a paste
+    // with nothing the mask takes leaves the text (and the selection) as
+    // it was.
+    void SetAcceptedCharacters(platform::CharacterFilter accepts) { m_accepts = std::move(accepts); }
+    // Puts in what typing `text` here would have put in (the paste key,
+    // the context menu, the middle button and drops come here).
+    void PasteText(const QString &text);
+
     // On leaving: a changed text with a required position unfilled raises
     // "Invalid input value.  Use escape key to abandon changes" with the
     // cursor on that position.
@@ -176,10 +220,15 @@ protected:
     // Esc gives a changed text back as it was.
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    // A click into an empty masked edit leaves the cursor at its first
+    // position, wherever it fell: typing fills the edit from the start.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void remember();
+    QString insertable(const QString &text) const;
 
     platform::MaskFormat m_format;
     QString m_savedEditText;
+    platform::CharacterFilter m_accepts;
 };

@@ -14,7 +14,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QPrintDialog>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace platform;
@@ -129,6 +134,32 @@ QString PdfText(const QString &fileName)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The page numbers printed on each page of a PDF, in order.
+QList<int> PdfPageNumbers(const QString &fileName)
+{
+    QList<int> numbers;
+    const QStringList pages = PdfText(fileName).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (const QString &page : pages) {
+        const QRegularExpressionMatch match = QRegularExpression("Pag\\.:(\\d+)").match(page);
+        numbers << (match.hasMatch() ? match.captured(1).toInt() : -1);
+    }
+    return numbers;
+}
+
+// Clicks the preview's tool bar button of that caption.
+void ClickToolButton(ReportPreview *preview, const QString &caption)
+{
+    auto *bar = preview->findChild<QToolBar *>("tbPreview");
+    QVERIFY(bar);
+    for (QAction *action : bar->actions()) {
+        if (action->text() == caption) {
+            QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no button " + caption));
+}
+
 } // namespace
 
 class TestOutput : public QObject {
@@ -142,6 +173,9 @@ private slots:
     void recorderCapturesPreviewsInOrder();
     void previewShowsTheFirstPageBeforeLayingOutTheRest();
     void previewOpensThroughTheModalHook();
+    void previewPrintsWhatTheDialogChose_data();
+    void previewPrintsWhatTheDialogChose();
+    void previewKeysZoomAndTurnPages();
 };
 
 void TestOutput::pdfHoldsEveryPage()
@@ -344,6 +378,142 @@ void TestOutput::previewShowsTheFirstPageBeforeLayingOutTheRest()
             QCOMPARE(shown.pages.at(i).allText(), eager.pages.at(i).allText());
         checked = true;
         preview->reject();
+    });
+    sample.report.preview();
+    QVERIFY(checked);
+}
+
+// The preview's print button, the print dialog answered as a user would
+// (printer to a PDF file, pages, copies), and what comes out of the printer.
+void TestOutput::previewPrintsWhatTheDialogChose_data()
+{
+    QTest::addColumn<QString>("pages");    // "all", "range" or "current"
+    QTest::addColumn<int>("from");         // for "range"; 0 or less counts from the last page
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QList<int>>("printed"); // page numbers; 0 or less counts from the last page
+    QTest::newRow("all") << "all" << 0 << 0 << 1 << false << QList<int>{1, 2, -1, 0};
+    QTest::newRow("the last two") << "range" << -1 << 0 << 1 << false << QList<int>{-1, 0};
+    QTest::newRow("2 to 3, two copies collated") << "range" << 2 << 3 << 2 << true << QList<int>{2, 3, 2, 3};
+    QTest::newRow("2 to 3, two copies") << "range" << 2 << 3 << 2 << false << QList<int>{2, 2, 3, 3};
+    QTest::newRow("the page shown") << "current" << 0 << 0 << 1 << false << QList<int>{3};
+    QTest::newRow("the page shown, three copies") << "current" << 0 << 0 << 3 << true << QList<int>{3, 3, 3};
+}
+
+void TestOutput::previewPrintsWhatTheDialogChose()
+{
+    QFETCH(QString, pages);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(QList<int>, printed);
+    SampleReport sample(400);
+    const int total = sample.report.render().pageCount();
+    QVERIFY(total >= 8);
+    const auto page = [total](int n) { return n > 0 ? n : total + n; };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("impresso.pdf");
+    int dialogs = 0;
+    bool previewed = false;
+    const ScopedShownHook hook([&](QWidget *window) {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(window)) {
+            ++dialogs;
+            const auto answer = qScopeGuard([dialog] { dialog->accept(); });
+            // Every page is offered, and the page shown.
+            auto *fromBox = dialog->findChild<QSpinBox *>("from");
+            auto *toBox = dialog->findChild<QSpinBox *>("to");
+            QVERIFY(fromBox && toBox);
+            QCOMPARE(toBox->maximum(), total);
+            auto *current = dialog->findChild<QRadioButton *>("printCurrentPage");
+            QVERIFY(current && current->isEnabled());
+            if (pages == "range") {
+                dialog->findChild<QRadioButton *>("printRange")->setChecked(true);
+                fromBox->setValue(page(from));
+                toBox->setValue(page(to));
+            } else if (pages == "current") {
+                current->setChecked(true);
+            } else {
+                dialog->findChild<QRadioButton *>("printAll")->setChecked(true);
+            }
+            dialog->findChild<QSpinBox *>("copies")->setValue(copies);
+            dialog->findChild<QCheckBox *>("collate")->setChecked(collate);
+            return;
+        }
+        auto *preview = qobject_cast<ReportPreview *>(window);
+        QVERIFY(preview);
+        const auto close = qScopeGuard([preview] { preview->reject(); });
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->setCurrentPage(3);
+        ClickToolButton(preview, QStringLiteral("Imprimir"));
+        previewed = true;
+    });
+    sample.report.preview();
+    QVERIFY(previewed);
+    QCOMPARE(dialogs, 1);
+    QList<int> expected;
+    if (pages == "all") {
+        for (int n = 1; n <= total; ++n)
+            expected << n;
+    } else {
+        for (int n : printed)
+            expected << page(n);
+    }
+    QCOMPARE(PdfPageCount(pdf), int(expected.size()));
+    QCOMPARE(PdfPageNumbers(pdf), expected);
+}
+
+// From the keyboard: Ctrl++ and Ctrl+- zoom as the tool bar's buttons do,
+// with the focus in the page box or elsewhere; End and Home in the page box
+// go to the last and the first page.
+void TestOutput::previewKeysZoomAndTurnPages()
+{
+    SampleReport sample(400);
+    const int total = sample.report.render().pageCount();
+    bool checked = false;
+    const ScopedShownHook hook([&](QWidget *window) {
+        auto *preview = qobject_cast<ReportPreview *>(window);
+        QVERIFY(preview);
+        const auto close = qScopeGuard([preview] { preview->reject(); });
+        auto *box = preview->findChild<QSpinBox *>("spnPagina");
+        auto *view = preview->findChild<QLabel *>("lblPagina");
+        QVERIFY(box && view);
+        const qreal fitted = preview->zoomFactor();
+        const int width = view->width();
+
+        ClickToolButton(preview, QStringLiteral("Ampliar (Ctrl++)"));
+        const qreal byButton = preview->zoomFactor();
+        QVERIFY(byButton > fitted);
+        ClickToolButton(preview, QStringLiteral("Reduzir (Ctrl+-)"));
+        QCOMPARE(preview->zoomFactor(), fitted);
+
+        QTest::keyClick(box, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(preview->zoomFactor(), byButton);
+        QVERIFY(view->width() > width);
+        QTest::keyClick(box, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(preview->zoomFactor(), fitted);
+        QTest::keyClick(box, Qt::Key_Equal, Qt::ControlModifier); // the "+" key without Shift
+        QCOMPARE(preview->zoomFactor(), byButton);
+        QTest::keyClick(box, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(preview->zoomFactor(), fitted);
+        auto *scroll = preview->findChild<QWidget *>("scrPagina");
+        QTest::keyClick(scroll, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(preview->zoomFactor(), byButton);
+        QCOMPARE(preview->currentPage(), 1);
+
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(preview->currentPage(), total);
+        QCOMPARE(box->value(), total);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(preview->currentPage(), 1);
+        // Digits and Enter still pick a page.
+        box->selectAll();
+        QTest::keyClicks(box, "5");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(preview->currentPage(), 5);
+        checked = true;
     });
     sample.report.preview();
     QVERIFY(checked);

@@ -3,6 +3,8 @@
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -34,6 +36,10 @@ private slots:
     void fastTypingEndsAsQLineEdit();
     void shortcutOverrideAnsweredAsQLineEdit();
     void digitEditsLookAsBefore();
+    void clickIntoAnEmptyEditStartsAtTheFirstPosition_data();
+    void clickIntoAnEmptyEditStartsAtTheFirstPosition();
+    void pastedAsTyped_data();
+    void pastedAsTyped();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -392,6 +398,148 @@ void TestMaskEdit::digitEditsLookAsBefore()
     QVERIFY(!(ours->font().styleStrategy() & QFont::PreferNoShaping));
     ours->SetText("11");
     QVERIFY(ours->font().styleStrategy() & QFont::PreferNoShaping);
+}
+
+// A click anywhere in an empty masked edit: typing fills it from the start.
+// A click into a filled one leaves the cursor where it fell.
+void TestMaskEdit::clickIntoAnEmptyEditStartsAtTheFirstPosition_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("clickAt"); // the character clicked before
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("date, second character") << kData << "" << 1 << "21042027" << "21/04/2027";
+    QTest::newRow("date, near the end") << kData << "" << 8 << "21042027" << "21/04/2027";
+    QTest::newRow("cpf") << kCpf << "" << 5 << "52998224725" << "529.982.247-25";
+    QTest::newRow("cnpj") << kCnpj << "" << 3 << "11222333000181" << "11.222.333/0001-81";
+    QTest::newRow("cep") << "99999-999;1;_" << "" << 2 << "01310100" << "01310-100";
+    QTest::newRow("telephone") << "(99)9999-9999;1;_" << "" << 4 << "1132654000" << "(11)3265-4000";
+    QTest::newRow("filled date: the month clicked") << kData << "21/04/2027" << 3 << "05" << "21/05/2027";
+}
+
+void TestMaskEdit::clickIntoAnEmptyEditStartsAtTheFirstPosition()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, initial);
+    QFETCH(int, clickAt);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *edit = new TMaskEdit(&w);
+    auto *other = new QPushButton(&w);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    edit->SetEditMask(mask);
+    edit->SetText(initial);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    other->setFocus(Qt::TabFocusReason);
+    // Just right of the boundary before the character clicked.
+    edit->setCursorPosition(clickAt);
+    const QPoint at(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 2, edit->height() / 2);
+    edit->setCursorPosition(edit->displayText().size());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->Text(), expected);
+}
+
+// What a paste puts in is what typing the same characters would have put
+// in: an edit of digits keeps the digits of a pasted text (as many as it
+// holds), a mask takes what fits, and a paste (or a key) with nothing the
+// edit takes leaves the text and its selection as they were.
+void TestMaskEdit::pastedAsTyped_data()
+{
+    QTest::addColumn<bool>("lineEdit");     // platform::LineEdit, else TMaskEdit
+    QTest::addColumn<QString>("mask");      // TMaskEdit only
+    QTest::addColumn<QString>("accepted");  // besides the digits; "*": every character
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("how");       // "ctrl+v", "shift+insert", "menu" or "typed"
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");  // Text()
+    QTest::addColumn<bool>("stillSelected");
+
+    QTest::newRow("bank: digits, as many as fit") << true << "" << "." << 3 << "" << "ctrl+v" << "a1b2c3d4" << "123" << false;
+    QTest::newRow("account: digits and dot") << true << "" << "." << 10 << "" << "shift+insert" << "Conta 12.345-6" << "12.3456" << false;
+    QTest::newRow("account: menu paste") << true << "" << "." << 10 << "" << "menu" << "x98y7" << "987" << false;
+    QTest::newRow("number: letters over a selection") << true << "" << "." << 10 << "4521" << "ctrl+v" << "abc" << "4521" << true;
+    QTest::newRow("number: letter typed over a selection") << true << "" << "." << 10 << "4521" << "typed" << "x" << "4521" << true;
+    QTest::newRow("plain edit takes everything") << true << "" << "*" << 40 << "" << "ctrl+v" << "Rua 7, nº 12" << "Rua 7, nº 12" << false;
+    QTest::newRow("document: digits and its punctuation") << false << "" << ".-/" << 32767 << "" << "ctrl+v" << "CPF: 529.982.247-25" << "529.982.247-25" << false;
+    QTest::newRow("date: letters over the selected date") << false << kData << "*" << 32767 << "21/04/2027" << "ctrl+v" << "abc" << "21/04/2027" << true;
+    QTest::newRow("date: letters from the menu") << false << kData << "*" << 32767 << "21/04/2027" << "menu" << "abc" << "21/04/2027" << true;
+    QTest::newRow("date: letter typed over it") << false << kData << "*" << 32767 << "21/04/2027" << "typed" << "x" << "21/04/2027" << true;
+    QTest::newRow("date: a date over the date") << false << kData << "*" << 32767 << "21/04/2027" << "ctrl+v" << "25/12/2026" << "25/12/2026" << false;
+    QTest::newRow("date: digits among letters") << false << kData << "*" << 32767 << "21/04/2027" << "ctrl+v" << "d25m12a2026" << "25/12/2026" << false;
+}
+
+void TestMaskEdit::pastedAsTyped()
+{
+    QFETCH(bool, lineEdit);
+    QFETCH(QString, mask);
+    QFETCH(QString, accepted);
+    QFETCH(int, maxLength);
+    QFETCH(QString, initial);
+    QFETCH(QString, how);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    QFETCH(bool, stillSelected);
+
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    platform::CharacterFilter accepts;
+    if (accepted != "*")
+        accepts = [accepted](QChar c) { return (c >= u'0' && c <= u'9') || accepted.contains(c); };
+    QLineEdit *edit;
+    if (lineEdit) {
+        auto *e = new platform::LineEdit(&w);
+        e->SetAcceptedCharacters(accepts);
+        edit = e;
+    } else {
+        auto *e = new TMaskEdit(&w);
+        e->SetAcceptedCharacters(accepts);
+        e->SetEditMask(mask);
+        edit = e;
+    }
+    layout->addWidget(edit);
+    edit->setMaxLength(maxLength);
+    edit->setText(initial);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+
+    if (how == "typed") {
+        QTest::keyClicks(edit, pasted);
+    } else {
+        QGuiApplication::clipboard()->setText(pasted);
+        if (how == "ctrl+v") {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "shift+insert") {
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &menuEvent);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *paste = nullptr;
+            for (QAction *action : menu->actions())
+                if (action->text().startsWith(QLineEdit::tr("&Paste")))
+                    paste = action;
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+            menu->close();
+        }
+    }
+    const QString text = lineEdit ? edit->text() : static_cast<TMaskEdit *>(edit)->Text();
+    QCOMPARE(text, expected);
+    QCOMPARE(edit->hasSelectedText(), stillSelected);
 }
 
 int main(int argc, char *argv[])
