@@ -153,7 +153,10 @@ QString semLugar(const char *utf8, qsizetype size)
         const QChar c = texto.at(i);
         if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
             return texto.mid(i, 2);
-        if (c != u'?' && platform::EncodeWindows1252(QString(c)) == "?")
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            continue;
+        if (platform::EncodeWindows1252(QString(c)) == "?")
             return QString(c);
     }
     return QString();
