@@ -19,6 +19,7 @@
 class TestWin1252SemConversao : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup();
     void bancoWindows1252Recusado_data();
     void bancoWindows1252Recusado();
@@ -27,6 +28,20 @@ private slots:
 
 namespace {
 const QString Nome = "conecta-sem-conversao";
+}
+
+// The sanitizers' runtime refuses a library loaded with RTLD_DEEPBIND: there
+// the driver cannot be kept from our entry points.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SemDeepBind = true;
+#else
+constexpr bool SemDeepBind = false;
+#endif
+
+void TestWin1252SemConversao::initTestCase()
+{
+    if (SemDeepBind)
+        QSKIP("RTLD_DEEPBIND is not available under AddressSanitizer");
 }
 
 void TestWin1252SemConversao::cleanup()
@@ -80,7 +95,7 @@ int main(int argc, char **argv)
     // Bound to the client library first: the executable's entry points are
     // passed over.
     const QString driver = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlibase.so";
-    if (!dlopen(QFile::encodeName(driver).constData(), RTLD_NOW | RTLD_DEEPBIND)) {
+    if (!SemDeepBind && !dlopen(QFile::encodeName(driver).constData(), RTLD_NOW | RTLD_DEEPBIND)) {
         qCritical("%s", dlerror());
         return 1;
     }
