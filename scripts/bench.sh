@@ -31,6 +31,13 @@ for area in "${areas[@]}"; do targets+=("bench_$area"); done
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
+# Qt wants a runtime folder of the user's own; without one (as root, say) it
+# warns on every run, among the figures. The runs get one of their own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d /tmp/factoring-bench-runtime.XXXXXX)"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 export ISC_USER="${ISC_USER:-SYSDBA}"
 unset ISC_PASSWORD
 export FACTORING_BENCH_DATA="$build/bench-data"

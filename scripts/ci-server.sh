@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the tests of several desks (CTest label "desks") a second time, with
-# every connection going through a Firebird server on loopback instead of
-# the embedded engine, as desks on several machines work.
+# Runs the tests of several desks (CTest label "desks") and those of older
+# databases in Windows-1252 (label "server") a second time, with every
+# connection going through a Firebird server on loopback instead of the
+# embedded engine, as desks on several machines work.
 #
 # The server is started here with a configuration of its own (a private
 # engine root, port, lock folder and security database with a password made
@@ -55,7 +56,8 @@ work="$(mktemp -d /tmp/factoring-server.XXXXXX)"
 server_process() {
   local want="$server_bin -e $work/root -el $work/lock " cmd p
   for p in /proc/[0-9]*; do
-    cmd="$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null || true)"
+    # A process may end while it is looked at: its lines are not ours to show.
+    cmd="$( { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null || true)"
     if [ "$cmd" = "$want" ]; then echo "${p#/proc/}"; return; fi
   done
 }
@@ -78,7 +80,19 @@ trap stop_server EXIT
 chmod 755 "$work"
 mkdir -p "$work/root" "$work/lock" "$work/data"
 for f in "$engine"/*; do
-  [ "$(basename "$f")" = firebird.conf ] || ln -s "$f" "$work/root/$(basename "$f")"
+  case "$(basename "$f")" in
+    firebird.conf | intl) ;;
+    *) ln -s "$f" "$work/root/$(basename "$f")" ;;
+  esac
+done
+# The character-set module is a copy: the engine refuses one reached through
+# a link (and then knows no WIN1252); its configuration is linked.
+mkdir "$work/root/intl"
+for f in "$engine"/intl/*; do
+  case "$f" in
+    *.so) cp "$f" "$work/root/intl/" ;;
+    *) ln -s "$(readlink -f "$f")" "$work/root/intl/$(basename "$f")" ;;
+  esac
 done
 cat > "$work/root/firebird.conf" <<CONF
 ServerMode = Super
@@ -121,4 +135,4 @@ echo "Firebird server on 127.0.0.1/$port (pid $server_pid)"
 
 export QT_QPA_PLATFORM=offscreen
 FACTORING_TEST_SERVER="127.0.0.1/$port" FACTORING_TEST_SERVER_DIR="$work/data" ISC_PASSWORD="$password" \
-  ctest --test-dir "$build" -L desks --output-on-failure -j"$(nproc)"
+  ctest --test-dir "$build" -L '^(desks|server)$' --output-on-failure -j"$(nproc)"

@@ -161,14 +161,21 @@ TMemBlobStream::TMemBlobStream(Field *field, OpenMode mode) : m_field(field)
         if (!editando)
             throw platform::Error(QString::fromLatin1(kNotEditing));
     }
-    // Write mode replaces the text: it starts empty.
+    // Write mode replaces the text: the value is emptied at once.
     if (mode & ReadOnly) {
         m_text = field->AsString().toUtf8();
     } else {
         m_modified = true;
+        guarda();
     }
     setBuffer(&m_text);
     QBuffer::open(mode | Unbuffered);
+}
+
+void TMemBlobStream::guarda()
+{
+    if (auto *ds = qobject_cast<TExMemoryData *>(m_field->dataSet()))
+        ds->storeEditValue(m_field, QString::fromUtf8(m_text));
 }
 
 TMemBlobStream::~TMemBlobStream()
@@ -183,8 +190,10 @@ TMemBlobStream::~TMemBlobStream()
 qint64 TMemBlobStream::writeData(const char *data, qint64 len)
 {
     const qint64 escritos = QBuffer::writeData(data, len);
-    if (escritos > 0)
+    if (escritos > 0) {
         m_modified = true;
+        guarda();
+    }
     return escritos;
 }
 

@@ -81,6 +81,7 @@ protected:
     void lastRowDeleted() override;
 
 private:
+    friend class TMemBlobStream;
     const Row &rowAt(int index) const;
     QList<platform::Field *> m_keyFields;
     bool m_caseInsensitive = false;
@@ -93,10 +94,11 @@ private:
 int CompareFields(const QVariant &a, const QVariant &b, platform::FieldType type, bool caseInsensitive);
 
 // A stream over the text of a memo field of one record, as UTF-8 bytes.
-// Read mode copies the text when the stream is made; write mode starts
-// empty; read-write starts from the text. What was written is stored into
-// the record when the stream closes (or is destroyed), with one change of
-// the field, as long as the record is still being edited.
+// Read mode copies the text when the stream is made; write mode empties the
+// field's value at once; read-write starts from the text. Each write goes
+// into the record being edited as it is made; when the stream closes (or is
+// destroyed) the field gets its one change event, as long as the record is
+// still being edited.
 class TMemBlobStream : public QBuffer {
     Q_OBJECT
 public:
@@ -110,6 +112,8 @@ protected:
     qint64 writeData(const char *data, qint64 len) override;
 
 private:
+    // The text so far into the record being edited, without change event.
+    void guarda();
     platform::Field *m_field;
     QByteArray m_text;
     bool m_modified = false;

@@ -144,6 +144,48 @@ QByteArray paraServidor(const char *utf8, qsizetype size)
     return platform::EncodeWindows1252(QString::fromUtf8(utf8, size));
 }
 
+// The first character of `utf8` that Windows-1252 cannot hold (a character
+// outside the page, or bytes that are no UTF-8); empty when every one fits.
+QString semLugar(const char *utf8, qsizetype size)
+{
+    const QString texto = QString::fromUtf8(utf8, size);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
+            return texto.mid(i, 2);
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            continue;
+        if (platform::EncodeWindows1252(QString(c)) == "?")
+            return QString(c);
+    }
+    return QString();
+}
+
+// A statement refused on our side: the status vector of the engine's
+// "@1" error, carrying our message (kept until the next refusal of the
+// thread, long after the driver has read it).
+constexpr ISC_STATUS IscRandom = 335544382;
+constexpr ISC_STATUS IscArgGds = 1;
+constexpr ISC_STATUS IscArgString = 2;
+
+ISC_STATUS recusa(ISC_STATUS *status, const QString &caractere)
+{
+    thread_local QByteArray mensagem;
+    mensagem = QStringLiteral("O caractere '%1' não existe no conjunto de caracteres deste banco de dados "
+                              "(Windows-1252) e não pode ser gravado nem pesquisado nele.")
+                   .arg(caractere)
+                   .toUtf8();
+    if (status) {
+        status[0] = IscArgGds;
+        status[1] = IscRandom;
+        status[2] = IscArgString;
+        status[3] = reinterpret_cast<ISC_STATUS>(mensagem.constData());
+        status[4] = 0;
+    }
+    return IscRandom;
+}
+
 QByteArray paraDriver(const char *bytes, qsizetype size)
 {
     return platform::DecodeWindows1252(QByteArray(bytes, size)).toUtf8();
@@ -311,6 +353,10 @@ bool regravaBlob(ISC_STATUS *status, FB_API_HANDLE db, FB_API_HANDLE *tr, const 
     static const auto fechar = funcao<FnCloseBlob>("isc_close_blob");
     if (!criar || !gravar || !fechar)
         return false;
+    if (const QString c = semLugar(utf8.constData(), utf8.size()); !c.isEmpty()) {
+        recusa(status, c);
+        return false;
+    }
     const QByteArray bytes = paraServidor(utf8.constData(), utf8.size());
     FB_API_HANDLE blob = 0;
     if (criar(status, &db, tr, &blob, id, 0, nullptr))
@@ -345,6 +391,8 @@ public:
                 v.sqldata = texto(v);
             else if (ehBlobTexto(v))
                 v.sqldata = blob(v, db, tr);
+            if (m_falhou)
+                return;
         }
         m_copia = copia;
     }
@@ -356,9 +404,17 @@ private:
     char *texto(const XSQLVAR &v)
     {
         QByteArray bytes;
-        if (short(v.sqltype & ~1) == SqlVarying) {
-            short tamanho;
+        const bool varying = short(v.sqltype & ~1) == SqlVarying;
+        short tamanho = v.sqllen;
+        if (varying)
             std::memcpy(&tamanho, v.sqldata, sizeof tamanho);
+        const char *inicio = varying ? v.sqldata + sizeof(short) : v.sqldata;
+        if (const QString c = semLugar(inicio, std::clamp<qsizetype>(tamanho, 0, v.sqllen)); !c.isEmpty()) {
+            recusa(status, c);
+            m_falhou = true;
+            return v.sqldata;
+        }
+        if (varying) {
             const QByteArray conv =
                 paraServidor(v.sqldata + sizeof(short), std::clamp<qsizetype>(tamanho, 0, v.sqllen));
             const short n = short(std::min<qsizetype>(conv.size(), v.sqllen));
@@ -516,7 +572,11 @@ ISC_STATUS isc_dsql_prepare(ISC_STATUS *status, FB_API_HANDLE *tr, FB_API_HANDLE
     REAL(Fn, isc_dsql_prepare, status, tr, stmt, length, sql, dialect, sqlda)
     if (!stmt || !sql || !comandoWin1252(*stmt))
         return real(status, tr, stmt, length, sql, dialect, sqlda);
-    const QByteArray texto = paraServidor(sql, length ? qsizetype(length) : qsizetype(std::strlen(sql)));
+    const qsizetype tamanho = length ? qsizetype(length) : qsizetype(std::strlen(sql));
+    // A text the database cannot hold is refused, never stored as "?".
+    if (const QString c = semLugar(sql, tamanho); !c.isEmpty())
+        return recusa(status, c);
+    const QByteArray texto = paraServidor(sql, tamanho);
     const ISC_STATUS r = real(status, tr, stmt, 0, texto.constData(), dialect, sqlda);
     if (r == 0 && sqlda && sqlda->sqld <= sqlda->sqln)
         alarga(sqlda);
@@ -721,8 +781,9 @@ int fb_interpret(char *buffer, unsigned int bufferLength, const ISC_STATUS **vec
     if (n <= 0 || g_bases.load() == 0 || bufferLength == 0)
         return n;
     // Values quoted in a message come in the attachment's Windows-1252.
+    // (The decoder does its work when its result becomes a QString.)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(QByteArrayView(buffer, n));
+    [[maybe_unused]] const QString lido = utf8.decode(QByteArrayView(buffer, n));
     if (!utf8.hasError())
         return n;
     const QByteArray texto = paraDriver(buffer, n);

@@ -16,13 +16,17 @@
 // parameters, the text columns fetched, text blobs read and the server's
 // messages. Lengths are given to the driver as a UTF-8 connection gives
 // them (four bytes a character), so the data layer sees no difference.
+// A statement whose text or parameters hold a character Windows-1252 lacks
+// is refused before it reaches the server, with a message naming the
+// character (the engine's "@1" error), instead of storing "?".
 // Every other attachment passes through unchanged.
 
 namespace firebird {
 
 // True once the driver has been seen calling through these entry points
 // (an attachment opened through them); only then can a WIN1252 connection
-// be used.
+// be used. Conecta refuses a NONE or WIN1252 database whose attachment did
+// not end up speaking WIN1252.
 bool ConversaoWin1252Ativa();
 
 // While one lives, the next attachment opens with the connection character

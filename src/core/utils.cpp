@@ -65,6 +65,19 @@ QString conjuntoDaBase(const QSqlDatabase &connection)
     return name.isEmpty() ? QStringLiteral("NONE") : name;
 }
 
+// The character set this attachment speaks (the driver asks for UTF8; the
+// Windows-1252 layer turns it into WIN1252).
+QString conjuntoDaConexao(const QSqlDatabase &connection)
+{
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("SELECT C.RDB$CHARACTER_SET_NAME FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C"
+                                   " ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"
+                                   " WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+        || !query.next())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    return query.value(0).toString().trimmed().toUpper();
+}
+
 void abre(QSqlDatabase &connection)
 {
     if (connection.open())
@@ -205,11 +218,22 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
         // unconverted) or WIN1252: such a database is spoken to in WIN1252,
         // the texts converted on our side (core/firebird_win1252.h).
         const QString characterSet = conjuntoDaBase(connection);
-        if ((characterSet == QLatin1String("NONE") || characterSet == QLatin1String("WIN1252"))
-            && firebird::ConversaoWin1252Ativa()) {
-            connection.close();
-            const firebird::AberturaWin1252 win1252;
-            abre(connection);
+        if (characterSet == QLatin1String("NONE") || characterSet == QLatin1String("WIN1252")) {
+            if (firebird::ConversaoWin1252Ativa()) {
+                connection.close();
+                const firebird::AberturaWin1252 win1252;
+                abre(connection);
+            }
+            // Without the conversion its texts would be read as UTF-8 and
+            // written back so: the database is refused instead.
+            if (conjuntoDaConexao(connection) != QLatin1String("WIN1252")) {
+                connection.close();
+                throw platform::Error(
+                    QStringLiteral("O banco de dados %1 guarda os textos em Windows-1252 (conjunto de caracteres %2), "
+                                   "mas a conversão desses textos não está ativa neste programa: a conexão foi "
+                                   "recusada para que nenhum texto seja lido ou gravado com a codificação errada.")
+                        .arg(database, characterSet));
+            }
         }
         return true;
     } catch (...) {

@@ -65,8 +65,9 @@ void DefineConexao(const QSqlDatabase &connection);
 // operating-system login as the user, which holds no rights on the tables.
 // The connection character set follows the database's: UTF8 for the
 // databases this system creates, WIN1252 for one of character set NONE or
-// WIN1252 (older installations), whose texts are converted on our side.
-// Returns true; a failure is raised wrapped ("Rotina: Conecta").
+// WIN1252 (older installations), whose texts are converted on our side;
+// when that conversion is not active in the process, such a database is
+// refused (closed again) with a message. Returns true; a failure is raised wrapped ("Rotina: Conecta").
 bool Conecta(QSqlDatabase connection, const QString &database, const QString &user, const QString &password);
 
 // ---------------------------------------------------------------------------

@@ -263,20 +263,40 @@ void TestMemoryData::memoAsStream()
     QVERIFY(leitura->read(5).isEmpty());
     leitura.reset();
 
-    // Writing: the text is replaced, and stored with one change when the
-    // stream closes.
+    // Writing: opening for writing empties the value at once, each write
+    // shows in the field, and the field changes once, when the stream closes.
     int mudancas = 0;
     memo->OnChange = [&mudancas](Field &) { ++mudancas; };
     r.ds.Edit();
     {
         auto escrita = r.ds.CreateBlobStream(memo, QIODevice::WriteOnly);
         QCOMPARE(escrita->size(), 0);
+        QVERIFY(memo->IsNull());
         escrita->write("valor líquido ");
+        QCOMPARE(memo->AsString(), QString("valor líquido "));
         escrita->write("da operação");
-        QCOMPARE(memo->AsString(), texto); // still the old text while open
+        QCOMPARE(memo->AsString(), QString("valor líquido da operação"));
+        QCOMPARE(mudancas, 0);
     }
     QCOMPARE(mudancas, 1);
     QCOMPARE(memo->AsString(), QString("valor líquido da operação"));
+    // Emptied and then abandoned with the edit: the stored row keeps its text.
+    r.ds.Cancel();
+    QCOMPARE(memo->AsString(), texto);
+    r.ds.Edit();
+    {
+        auto vazia = r.ds.CreateBlobStream(memo, QIODevice::WriteOnly);
+        QVERIFY(memo->IsNull());
+        r.ds.Cancel();
+    }
+    QCOMPARE(memo->AsString(), texto);
+    mudancas = 0;
+    r.ds.Edit();
+    {
+        auto escrita = r.ds.CreateBlobStream(memo, QIODevice::WriteOnly);
+        escrita->write("valor líquido da operação");
+    }
+    QCOMPARE(mudancas, 1);
 
     // Read-write keeps the text: append at its end, overwrite at its start.
     {

@@ -1,16 +1,12 @@
 // The connection, the SQL text helpers, rounding to cents, operation
 // numbers, the company name, the wrapping of failures and transactions.
 
-#include "core/consulta.h"
 #include "core/utils.h"
-#include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
-#include "platform/text/windows1252.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "testdb.h"
 
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,8 +38,6 @@ private slots:
     void conectaCaminhoVazioFalha();
     void conectaAbreBancoLocalSemUsuario();
     void senhaNuncaNaMensagem();
-    void bancoAntigoEmWindows1252_data();
-    void bancoAntigoEmWindows1252();
     void mensagemErro();
     void transacaoConfirmada();
     void transacaoCancelada();
@@ -374,138 +368,6 @@ void TestConexao::senhaNuncaNaMensagem()
     }
     DefineConexao(QSqlDatabase());
     QSqlDatabase::removeDatabase(nome);
-}
-
-namespace {
-
-// A database of an older installation: its texts stored as Windows-1252
-// bytes, by isql speaking WIN1252.
-QString bancoAntigo(const QString &folder, const QByteArray &characterSet)
-{
-    const QString path = folder + "/antigo.fdb";
-    const QString script = folder + "/antigo.sql";
-    QFile file(script);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("CREATE DATABASE '" + path.toUtf8() + "' DEFAULT CHARACTER SET " + characterSet + ";\n"
-               "CREATE TABLE SACADOS (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), ESTADO CHAR(12),"
-               " OBS BLOB SUB_TYPE TEXT);\n"
-               "INSERT INTO SACADOS VALUES (1, 'JOS\xC9 DA CONCEI\xC7\xC3O', 'S\xC3O PAULO', 'Observa\xE7\xE3o');\n"
-               "COMMIT;\n");
-    file.close();
-    QProcess isql;
-    isql.start("isql-fb", {"-q", "-b", "-ch", "WIN1252", "-i", script});
-    if (!isql.waitForFinished(60000) || isql.exitCode() != 0) {
-        qWarning() << isql.readAllStandardError();
-        return QString();
-    }
-    return path;
-}
-
-// The bytes stored in a text column, read without any conversion.
-QByteArray bytesGravados(const QSqlDatabase &db, const QString &column, int codigo)
-{
-    QSqlQuery q(db);
-    const QString octets = QString("CAST(%1 AS VARCHAR(200) CHARACTER SET OCTETS)").arg(column);
-    if (!q.exec(QString("SELECT OCTET_LENGTH(%1) FROM SACADOS WHERE CODIGO = %2").arg(octets).arg(codigo)) || !q.next())
-        return "<erro>";
-    QByteArray bytes;
-    for (int i = 1, n = q.value(0).toInt(); i <= n; ++i) {
-        QSqlQuery b(db);
-        b.exec(QString("SELECT ASCII_VAL(SUBSTRING(%1 FROM %2 FOR 1)) FROM SACADOS WHERE CODIGO = %3")
-                   .arg(octets)
-                   .arg(i)
-                   .arg(codigo));
-        b.next();
-        bytes.append(char(b.value(0).toInt()));
-    }
-    return bytes;
-}
-
-} // namespace
-
-// Texts kept as Windows-1252 (databases of character set NONE or WIN1252)
-// read and write back with their accents, through the data layer, literals
-// in the statement text, bound parameters and text blobs.
-void TestConexao::bancoAntigoEmWindows1252_data()
-{
-    QTest::addColumn<QByteArray>("conjunto");
-    QTest::newRow("NONE") << QByteArray("NONE");
-    QTest::newRow("WIN1252") << QByteArray("WIN1252");
-}
-
-void TestConexao::bancoAntigoEmWindows1252()
-{
-    QFETCH(QByteArray, conjunto);
-    const QString path = bancoAntigo(m_dir->path(), conjunto);
-    QVERIFY(!path.isEmpty());
-    const QString nome = "conecta-antigo";
-    const QString referencia = "conecta-antigo-bytes";
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase("QIBASE", nome);
-        QVERIFY(Conecta(c, path, QString(), QString()));
-
-        platform::SqlClientDataSet cds;
-        cds.setUpdateTable("SACADOS");
-        cds.setKeyFields("CODIGO");
-        AbreSQL(&cds, "SELECT * FROM SACADOS");
-        QCOMPARE(cds.FieldByName("NOME")->AsString(), QString("JOSÉ DA CONCEIÇÃO"));
-        QCOMPARE(cds.FieldByName("ESTADO")->AsString(), QString("SÃO PAULO"));
-        QCOMPARE(cds.FieldByName("OBS")->AsString(), QString("Observação"));
-        QSqlQuery achado(Conexao());
-        SelectSQL(achado, "SELECT CODIGO FROM SACADOS WHERE NOME = " + QuotedStr("JOSÉ DA CONCEIÇÃO"));
-        QVERIFY(achado.next());
-        QCOMPARE(achado.value(0).toInt(), 1);
-        // The entry's prepared look-ups read and bind the same texts.
-        const auto nomeConsultado = ConsultaLinha("SELECT NOME FROM SACADOS WHERE CODIGO = ?", {1});
-        QVERIFY(nomeConsultado.has_value());
-        QCOMPARE(nomeConsultado->value(0).toString(), QString("JOSÉ DA CONCEIÇÃO"));
-        const auto codigoConsultado = ConsultaLinha("SELECT CODIGO FROM SACADOS WHERE NOME = ?",
-                                                    {QString("JOSÉ DA CONCEIÇÃO")});
-        QVERIFY(codigoConsultado.has_value());
-        QCOMPARE(codigoConsultado->value(0).toInt(), 1);
-
-        // Saved back by a window, by a statement text and by bound values:
-        // a name as long as the column, all accents.
-        cds.Edit();
-        cds.FieldByName("NOME")->setAsString("JOÃO DA CONCEIÇÃO");
-        cds.FieldByName("ESTADO")->setAsString("MARANHÃO");
-        cds.Post();
-        QCOMPARE(cds.ApplyUpdates(-1), 0);
-        ExecutaSQL("INSERT INTO SACADOS (CODIGO, NOME, ESTADO) VALUES (2, " + QuotedStr(QString(40, u'Ç')) + ", 'PARÁ')");
-        QSqlQuery insere(Conexao());
-        QVERIFY(insere.prepare("INSERT INTO SACADOS (CODIGO, NOME, ESTADO, OBS) VALUES (?, ?, ?, ?)"));
-        insere.addBindValue(3);
-        insere.addBindValue(QString(40, u'Ã'));
-        insere.addBindValue(QString("CEARÁ"));
-        insere.addBindValue(QString("Títulos de março"));
-        QVERIFY2(insere.exec(), qPrintable(insere.lastError().text()));
-
-        AbreSQL(&cds, "SELECT * FROM SACADOS ORDER BY CODIGO");
-        QStringList lidos;
-        for (cds.First(); !cds.Eof(); cds.Next())
-            lidos << cds.FieldByName("NOME")->AsString() + "|" + cds.FieldByName("ESTADO")->AsString() + "|"
-                         + cds.FieldByName("OBS")->AsString();
-        QCOMPARE(lidos, (QStringList{"JOÃO DA CONCEIÇÃO|MARANHÃO|Observação", QString(40, u'Ç') + "|PARÁ|",
-                                     QString(40, u'Ã') + "|CEARÁ|Títulos de março"}));
-        cds.Close();
-        c.close();
-
-        // On disk: Windows-1252 bytes, as the older installation reads them.
-        QSqlDatabase bytes = QSqlDatabase::addDatabase("QIBASE", referencia);
-        bytes.setDatabaseName(path);
-        bytes.setUserName("SYSDBA");
-        bytes.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-        QVERIFY(bytes.open());
-        QCOMPARE(bytesGravados(bytes, "NOME", 1), platform::EncodeWindows1252("JOÃO DA CONCEIÇÃO"));
-        QCOMPARE(bytesGravados(bytes, "ESTADO", 1), platform::EncodeWindows1252("MARANHÃO    "));
-        QCOMPARE(bytesGravados(bytes, "NOME", 2), QByteArray(40, '\xC7'));
-        QCOMPARE(bytesGravados(bytes, "OBS", 3), platform::EncodeWindows1252("Títulos de março"));
-        bytes.close();
-    }
-    DefineConexao(QSqlDatabase());
-    QSqlDatabase::removeDatabase(nome);
-    QSqlDatabase::removeDatabase(referencia);
 }
 
 void TestConexao::mensagemErro()

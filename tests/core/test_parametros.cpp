@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,8 @@ private slots:
     void pastaInexistenteLevantaErro();
     void padroesSemArquivo_data();
     void padroesSemArquivo();
+    void chaveDocumentadaENoArquivoNovo_data() { padroesSemArquivo_data(); }
+    void chaveDocumentadaENoArquivoNovo();
     void valoresLidosComoNoWindows_data();
     void valoresLidosComoNoWindows();
     void semSecaoInicioDadosVazios();
@@ -130,6 +134,35 @@ void TestParametros::padroesSemArquivo()
     QCOMPARE(QString(parametro->chave), chave);
     QCOMPARE(inicio ? LeInicio(*parametro) : LeParametro(*parametro), padrao);
     QVERIFY(!QFile::exists(arquivo())); // reading never creates the file
+}
+
+// Every key the program reads is named in the README's "Settings" (with
+// the reader's default where it gives one) and written by the script that
+// makes the file of a new installation.
+void TestParametros::chaveDocumentadaENoArquivoNovo()
+{
+    QFETCH(bool, inicio);
+    QFETCH(QString, chave);
+    QFETCH(QString, padrao);
+    QFile readme(QStringLiteral(FACTORING_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(readme.readAll());
+    const qsizetype inicioSecao = texto.indexOf("\n## Settings\n");
+    QVERIFY(inicioSecao >= 0);
+    const QString secao = texto.mid(inicioSecao, texto.indexOf("\n## ", inicioSecao + 1) - inicioSecao);
+    QVERIFY2(secao.contains(QRegularExpression("(?<!\\w)" + chave + "(?!\\w)")),
+             qPrintable(chave + " is not in the README's Settings"));
+    const QRegularExpression documentado('`' + chave + "` \\(default `([^`]*)`\\)");
+    if (const auto m = documentado.match(secao); m.hasMatch() && chave != "TIP_ENT_TITULOS")
+        QCOMPARE(m.captured(1), padrao);
+
+    QProcess script;
+    script.start("bash", {QStringLiteral(FACTORING_SOURCE_DIR "/scripts/create-settings.sh"), arquivo(), "/dados/f.fdb"});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+    const QString nenhum = QStringLiteral("<ausente>");
+    const QString lido = inicio ? LeInicio(chave, nenhum) : LeParametro(chave, nenhum);
+    QVERIFY2(lido != nenhum, qPrintable(chave + " is not in the created file"));
 }
 
 void TestParametros::valoresLidosComoNoWindows_data()

@@ -209,6 +209,13 @@ void DataSet::setFieldValue(Field *field, const QVariant &value)
     notify(DataEvent::RecordChanged, field);
 }
 
+void DataSet::storeEditValue(Field *field, const QVariant &value)
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    m_buffer[field->Index()] = field->normalize(value);
+}
+
 // ---------------------------------------------------------------- events
 
 void DataSet::fire(const Event &event)

@@ -208,6 +208,10 @@ protected:
     void rowsReset(const Row *keepCurrent);
     void checkActive() const;
     void notify(DataEvent event, Field *field = nullptr);
+    // Puts a value into the record being edited or inserted without
+    // validation nor change event (a memo stream writing as it goes; the
+    // stream sends the one change when it closes). Other states: nothing.
+    void storeEditValue(Field *field, const QVariant &value);
     bool m_dynamicFields = false;
 
 private:
