@@ -4,27 +4,26 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mask_edit.h"
 
+RegraDocumento RegraPorDigitos(const QString &digitos)
+{
+    if (digitos.size() == 11)
+        return {MascaraCpf, QStringLiteral("CPF Inválido!"), &ValidaCPF};
+    if (digitos.size() == 14)
+        return {MascaraCnpj, QStringLiteral("CNPJ Inválido!"), &ValidaCNPJ};
+    return {};
+}
+
 bool MascaraEValidaDocumento(TMaskEdit *edit)
 {
     const QString digitos = SoNumeros(edit->Text());
-    QString mascara, mensagem;
-    bool (*valida)(const QString &) = nullptr;
-    if (digitos.size() == 11) {
-        mascara = MascaraCpf;
-        mensagem = QStringLiteral("CPF Inválido!");
-        valida = &ValidaCPF;
-    } else if (digitos.size() == 14) {
-        mascara = MascaraCnpj;
-        mensagem = QStringLiteral("CNPJ Inválido!");
-        valida = &ValidaCNPJ;
-    } else {
+    const RegraDocumento regra = RegraPorDigitos(digitos);
+    if (!regra.valida)
         return true;
-    }
-    edit->SetEditMask(mascara);
+    edit->SetEditMask(regra.mascara);
     edit->SetText(digitos);
-    if (valida(SoNumeros(edit->Text())))
+    if (regra.valida(SoNumeros(edit->Text())))
         return true;
-    ShowMessage(mensagem);
+    ShowMessage(regra.mensagem);
     edit->setFocus(Qt::OtherFocusReason);
     return false;
 }

@@ -8,6 +8,15 @@
 
 class TMaskEdit;
 
+// How a document of these digits is masked and checked: 11 digits a CPF,
+// 14 a CNPJ; other lengths have no check (`valida` empty).
+struct RegraDocumento {
+    QString mascara;
+    QString mensagem; // said when the check refuses it
+    bool (*valida)(const QString &digits) = nullptr;
+};
+RegraDocumento RegraPorDigitos(const QString &digitos);
+
 // Masks the document of `edit` by its kind and checks its digits. An invalid
 // one shows "CPF Inválido!" or "CNPJ Inválido!" and keeps the focus on the
 // edit. Returns false only for an invalid document (other lengths pass).

@@ -556,30 +556,21 @@ bool TfEntradaSimples::DocumentoAceito()
     // The kind of document is told by its digits, so that a CPF already
     // shown with its mask (14 characters) is not taken for a CNPJ.
     const QString digitos = SoNumeros(texto);
-    QString mascara, mensagem;
-    bool (*valida)(const QString &) = nullptr;
-    if (digitos.size() == 11 && texto.size() <= CpfVazio.size()) {
-        mascara = MascaraCpf;
-        mensagem = QStringLiteral("CPF Inválido!");
-        valida = &ValidaCPF;
-    } else if (digitos.size() == 14) {
-        mascara = MascaraCnpj;
-        mensagem = QStringLiteral("CNPJ Inválido!");
-        valida = &ValidaCNPJ;
-    }
-    if (!valida)
+    const RegraDocumento regra =
+        digitos.size() == 11 && texto.size() > CpfVazio.size() ? RegraDocumento{} : RegraPorDigitos(digitos);
+    if (!regra.valida)
         return true; // other lengths are not checked
     {
         const QSignalBlocker bloqueio(edt_cpf_cnpj);
-        edt_cpf_cnpj->SetEditMask(mascara);
+        edt_cpf_cnpj->SetEditMask(regra.mascara);
         edt_cpf_cnpj->SetText(digitos);
     }
-    if (valida(SoNumeros(edt_cpf_cnpj->Text())))
+    if (regra.valida(SoNumeros(edt_cpf_cnpj->Text())))
         return true;
     // Refused: the title waits for a document that passes (or none). The
     // edit takes the focus back without the mask and all selected, so the
     // document is typed again whole, of either kind.
-    ShowMessage(mensagem);
+    ShowMessage(regra.mensagem);
     {
         const QSignalBlocker bloqueio(edt_cpf_cnpj);
         edt_cpf_cnpj->RemoveMask();

@@ -2,6 +2,11 @@
 
 #include "core/utils.h"
 #include "platform/ui/mdi.h"
+#include "registers/edit_bancos.h"
+#include "registers/edit_cedente.h"
+#include "registers/edit_feriado.h"
+#include "registers/edit_pracas.h"
+#include "registers/edit_sacado.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,4 +78,17 @@ void substitui(QWidget *widget, const QString &text)
     QTest::keyClick(widget, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClick(widget, Qt::Key_Delete);
     QTest::keyClicks(widget, text);
+}
+
+TEditCadastro *abreCadastro(const QString &janela)
+{
+    if (janela == "Cedente")
+        return registers::AbreCadastroCedente();
+    if (janela == "Sacado")
+        return registers::AbreCadastroSacado();
+    if (janela == "Feriado")
+        return registers::AbreCadastroFeriado();
+    if (janela == "Pracas")
+        return registers::AbreCadastroPracas();
+    return registers::AbreCadastroBancos();
 }

@@ -14,6 +14,8 @@
 #include <QtTest>
 #include <memory>
 
+class TEditCadastro;
+
 class Ambiente {
 public:
     Ambiente();
@@ -43,3 +45,6 @@ void digita(QWidget *widget, const QString &text);
 void substitui(QWidget *widget, const QString &text);
 // The widget that has the focus.
 QWidget *foco();
+// Opens a register window as its menu item does: "Cedente", "Sacado",
+// "Feriado", "Pracas" or "Bancos".
+TEditCadastro *abreCadastro(const QString &janela);

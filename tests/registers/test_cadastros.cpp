@@ -28,19 +28,6 @@ using platform::ScriptedDialogs;
 
 namespace {
 
-TEditCadastro *abreCadastro(const QString &janela)
-{
-    if (janela == "Cedente")
-        return registers::AbreCadastroCedente();
-    if (janela == "Sacado")
-        return registers::AbreCadastroSacado();
-    if (janela == "Feriado")
-        return registers::AbreCadastroFeriado();
-    if (janela == "Pracas")
-        return registers::AbreCadastroPracas();
-    return registers::AbreCadastroBancos();
-}
-
 TDBEdit *campo(TEditCadastro *w, const QString &name)
 {
     auto *e = w->findChild<TDBEdit *>(name);

@@ -53,19 +53,6 @@ const Registro &registro(const QString &janela)
     qFatal("no register %s", qPrintable(janela));
 }
 
-TEditCadastro *abre(const QString &janela)
-{
-    if (janela == "Cedente")
-        return registers::AbreCadastroCedente();
-    if (janela == "Sacado")
-        return registers::AbreCadastroSacado();
-    if (janela == "Feriado")
-        return registers::AbreCadastroFeriado();
-    if (janela == "Pracas")
-        return registers::AbreCadastroPracas();
-    return registers::AbreCadastroBancos();
-}
-
 // Edits record 3 of the window's register: its column becomes `texto`.
 void altera(TEditCadastro *w, const Registro &r, const QString &texto)
 {
@@ -106,7 +93,7 @@ int Estacao(const QString &papel, const QString &banco)
     const QStringList partes = papel.split(u' ');
     TEditCadastro *w = nullptr;
     if (partes.at(0) == QLatin1String("salva")) {
-        w = abre(partes.at(1));
+        w = abreCadastro(partes.at(1));
         altera(w, registro(partes.at(1)), QStringLiteral("DESK"));
     } else {
         auto *s = registers::AbreCadastroSacado();
@@ -166,7 +153,7 @@ void TestEstacoes::alteradoEmOutraEstacao()
     Ambiente amb;
     amb.db().exec(r.semente);
     ScriptedDialogs dialogs;
-    TEditCadastro *w = abre(janela);
+    TEditCadastro *w = abreCadastro(janela);
     QSqlQuery outra(amb.db().anotherConnection());
     QVERIFY(outra.exec(QString("UPDATE %1 SET %2 = 'OUTRA' WHERE CODIGO = 3").arg(r.tabela, r.coluna)));
     altera(w, r, "MINHA");
