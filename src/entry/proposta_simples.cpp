@@ -658,12 +658,13 @@ bool TfPropostaSimples::erro(const QString &message, QWidget *focus)
 
 void TfPropostaSimples::edt_cpf_cnpjEnter()
 {
-    // Entered by Tab or Enter the whole text is selected, to be typed over;
-    // it stays so without the mask.
-    const bool tudo = edt_cpf_cnpj->hasSelectedText()
-                      && edt_cpf_cnpj->selectedText().size() == edt_cpf_cnpj->QLineEdit::text().size();
+    // Entered from the keyboard (Tab, Backtab, Enter) the whole text is
+    // selected, to be typed over, whatever state the edit was left in (a
+    // check that failed elsewhere leaves it masked, and a masked edit
+    // entered by Tab puts the cursor at its end); it stays so without the
+    // mask. A click leaves the cursor where it fell.
     edt_cpf_cnpj->RemoveMask();
-    if (tudo)
+    if (EnterReason() != Qt::MouseFocusReason)
         edt_cpf_cnpj->selectAll();
 }
 

@@ -96,6 +96,7 @@ private slots:
     void camposDoChequeAceitamSoDigitosEPonto();
     void focoNoTituloParaCheques();
     void modoCobrancaRenomeia();
+    void documentoEntradoPorEnterDepoisDeUmErro();
 };
 
 void TestPropostaSimples::compraDigitadaComoOOperadorFaz()
@@ -823,3 +824,54 @@ void TestPropostaSimples::listaMostraTodasAsColunasInteiras()
 
 QTEST_MAIN(TestPropostaSimples)
 #include "test_proposta_simples.moc"
+
+// After a title is added the edit keeps its document; the next document is
+// typed over it, also when the way in passed through a failed check that
+// left the old document masked.
+void TestPropostaSimples::documentoEntradoPorEnterDepoisDeUmErro()
+{
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    Clica(w->RadioGroup1->Button(1));
+    QTest::keyClicks(w->Edit4, "1");
+    Tecla(Qt::Key_Return);
+    DigitaData(w->DTVencimento, Entrada.addDays(30));
+    Tecla(Qt::Key_Return);
+    QTest::keyClicks(w->EdtValor, "1000");
+    Tecla(Qt::Key_Return);
+    QTest::keyClicks(w->edt_cpf_cnpj, CpfJose);
+    Tecla(Qt::Key_Return);
+    Tecla(Qt::Key_Return);
+    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    Tecla(Qt::Key_Return);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(QApplication::focusWidget(), w->Edit4);
+
+    // The next title: Valor left at 0, Enter on the document.
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    Tecla(Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), Entrada.addDays(40).toString("ddMMyyyy"));
+    Tecla(Qt::Key_Return);
+    Tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    amb.dialogs.expect(mtError, "Valor não pode ser vazio.");
+    Tecla(Qt::Key_Return);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(QApplication::focusWidget(), w->EdtValor);
+    QTest::keyClicks(w->EdtValor, "1100");
+    Tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->edt_cpf_cnpj);
+    QTest::keyClicks(w->edt_cpf_cnpj, "11444777000161");
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QStringLiteral("11444777000161"));
+    Tecla(Qt::Key_Return);
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QStringLiteral("11.444.777/0001-61"));
+    QCOMPARE(QApplication::focusWidget(), w->edt_NomeSacado);
+    QVERIFY(!w->edt_NomeSacado->isReadOnly());
+    VERIFY_DIALOGS(amb.dialogs);
+
+    // Entered by a click, the cursor stays where it fell: nothing is typed over.
+    Clica(w->EdtValor);
+    Clica(w->edt_cpf_cnpj);
+    QVERIFY(!w->edt_cpf_cnpj->hasSelectedText());
+}

@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/ui/key_handoff.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
@@ -39,7 +40,12 @@ QWidget *DialogParent()
 {
     if (QWidget *w = QApplication::activeModalWidget())
         return w;
-    return QApplication::activeWindow();
+    // A box closed a moment ago may still count as the active window until
+    // the windowing system activates the window below it.
+    QWidget *w = QApplication::activeWindow();
+    while (w && !w->isVisible())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
 }
 
 // Shows the real windows, modally, through the modal hook.
@@ -47,7 +53,11 @@ class WindowResponder : public DialogResponder {
 public:
     int message(const DialogRequest &request) override
     {
-        QMessageBox box(DialogParent());
+        // On the heap: once closed, the box is handed over to the key
+        // hand-off, which keeps it until the keys typed meanwhile are passed on.
+        QWidget *owner = DialogParent();
+        QMessageBox &box = *new QMessageBox(owner);
+        BoxOpening(&box, owner);
         box.setWindowFlags(kDialogFlags);
         box.setWindowTitle(request.caption);
         box.setText(request.text);
@@ -77,12 +87,16 @@ public:
                 box.setEscapeButton(b);
         }
         ExecModal(&box);
-        return results.value(box.clickedButton(), mrCancel);
+        const int result = results.value(box.clickedButton(), mrCancel);
+        BoxClosed(&box);
+        return result;
     }
 
     std::optional<QString> input(const DialogRequest &request) override
     {
-        QDialog dialog(DialogParent(), kDialogFlags);
+        QWidget *owner = DialogParent();
+        QDialog &dialog = *new QDialog(owner, kDialogFlags);
+        BoxOpening(&dialog, owner);
         dialog.setWindowTitle(request.caption);
         auto *layout = new QVBoxLayout(&dialog);
         auto *label = new QLabel(request.prompt, &dialog);
@@ -107,8 +121,11 @@ public:
                                     metrics.horizontalAdvance(request.caption) + 12 * metrics.averageCharWidth()));
         edit->selectAll();
         edit->setFocus();
-        if (ExecModal(&dialog) == QDialog::Accepted)
-            return edit->text();
+        const bool accepted = ExecModal(&dialog) == QDialog::Accepted;
+        const QString text = edit->text();
+        BoxClosed(&dialog);
+        if (accepted)
+            return text;
         return std::nullopt;
     }
 };

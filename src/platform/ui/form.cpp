@@ -417,8 +417,10 @@ void Form::focusChanged(QWidget * /*old*/, QWidget *now)
             swallowNextPress(); // a handler moved the focus elsewhere
         return;
     }
-    if (target)
+    if (target) {
+        m_enterReason = reason;
         runEnter(target);
+    }
 }
 
 bool Form::runExit(QWidget *control)

@@ -116,6 +116,9 @@ public:
     void onEnter(QWidget *control, std::function<void()> handler);
     // The control that has, or last had, the focus in this window.
     QWidget *ActiveControl() const { return m_active; }
+    // While enter handlers run: how the focus came (Qt::TabFocusReason for
+    // Tab and for Enter moving on, Qt::MouseFocusReason for a click, ...).
+    Qt::FocusReason EnterReason() const { return m_enterReason; }
 
     // ---- the window ----------------------------------------------------
     // Without system buttons the window has no close box or system menu and
@@ -200,6 +203,7 @@ private:
     bool m_inFocusHandler = false;
     bool m_swallowPress = false;
     Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
+    Qt::FocusReason m_enterReason = Qt::OtherFocusReason;
     const QEvent *m_keyEvent = nullptr;      // the key press being delivered
     QPointer<QObject> m_keyReceiver;         // and its first receiver
     const QEvent *m_enterMovedEvent = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/text/error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/key_handoff.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/scripted_dialogs.h"
 
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using platform::DialogKind;
@@ -29,6 +31,8 @@ private slots:
     void realBoxesShowTheirWholeCaption();
     void uncaughtExceptionFromASlotIsShownAndTheProgramGoesOn();
     void guardedCallbacks();
+    void keysTypedAsABoxClosesReachTheNextControl_data();
+    void keysTypedAsABoxClosesReachTheNextControl();
 };
 
 void TestDialogs::captionsAndButtons_data()
@@ -288,6 +292,80 @@ int main(int argc, char *argv[])
     app.setApplicationName("Factoring");
     TestDialogs test;
     return QTest::qExec(&test, argc, argv);
+}
+
+namespace {
+// A key as the windowing system delivers it to a window that had the focus
+// when it was typed: queued, to whatever has the focus in that window.
+void PostKey(QWidget *to, Qt::Key key, const QString &text = QString())
+{
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+} // namespace
+
+void TestDialogs::keysTypedAsABoxClosesReachTheNextControl_data()
+{
+    QTest::addColumn<bool>("inputBox");
+    QTest::newRow("message box") << false;
+    QTest::newRow("input box") << true;
+}
+
+// The Enter that closes a box and the keys typed right after it are all
+// queued for the box. The keys after the Enter go, in order, to the control
+// the window gave the focus to while the box was open; a box opened by one
+// of them takes the keys that follow it.
+void TestDialogs::keysTypedAsABoxClosesReachTheNextControl()
+{
+    QFETCH(bool, inputBox);
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    auto *third = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    for (QLineEdit *e : {first, second, third})
+        layout->addWidget(e);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+
+    // Enter in the second edit asks again, in a box of its own; "Sim" on it
+    // moves on to the third edit.
+    int asked = 0;
+    QObject::connect(second, &QLineEdit::returnPressed, second, [&] {
+        ++asked;
+        if (MessageDlg(QStringLiteral("De novo?"), mtConfirmation, mbYes | mbNo) == mrYes)
+            third->setFocus();
+    });
+
+    int shown = 0;
+    platform::ScopedShownHook hook([&](QWidget *box) {
+        if (++shown > 1)
+            return; // the second box: the keys queued below answer it
+        second->setFocus(); // the window moves on while the box is open
+        QWidget *to = box->focusWidget() ? box->focusWidget() : box;
+        PostKey(to, Qt::Key_Return);
+        for (QChar c : QStringLiteral("12"))
+            PostKey(to, Qt::Key(c.unicode()), c);
+        PostKey(to, Qt::Key_Return);   // opens the second box
+        PostKey(to, Qt::Key_Return);   // "Sim" on it
+        for (QChar c : QStringLiteral("345"))
+            PostKey(to, Qt::Key(c.unicode()), c);
+    });
+    if (inputBox)
+        QCOMPARE(InputBox(QStringLiteral("Baixa"), QStringLiteral("Informe o Nosso Numero do Título"),
+                          QString()),
+                 QString());
+    else
+        MessageDlg(QStringLiteral("Deseja incluir o titulo."), mtConfirmation, mbYes | mbNo);
+    for (int i = 0; i < 100 && (platform::PendingHandOffKeys() > 0 || third->text().size() < 3); ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(second->text(), QStringLiteral("12"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(third->text(), QStringLiteral("345"));
+    QCOMPARE(first->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), third);
 }
 
 #include "test_dialogs.moc"

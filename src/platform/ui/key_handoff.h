@@ -1,0 +1,34 @@
+#pragma once
+
+// Keys typed while a box closes.
+//
+// A clerk (or a barcode reader) types on while the Enter that closes a box is
+// still being handled. The keys that follow at once are addressed to the box:
+// the windowing system sent them to the window that had the focus when they
+// were typed. Qt would drop them with the box, and the rest would land
+// wherever the focus happened to be while the window below was activated
+// again. Here a closed box is kept (hidden) until the next one closes; the
+// keys that still reach it, and every key after them until they are all
+// handed on, are held and then delivered in order, as typed, to the widget
+// that has the focus once the window below is active again (the control the
+// window chose while the box was open, or after it), or to the next box when
+// one of them opens another. Handed-on keys reach the focused control and
+// its window's key preview; the application's shortcut map (mnemonics) does
+// not see them again.
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+// Called by the box layer before a box is shown. `owner` is the window the
+// box is shown over (nullptr: the box has none).
+void BoxOpening(QWidget *box, QWidget *owner);
+// Called right after the box's modal loop ended; the hand-off takes the box
+// over and deletes it later.
+void BoxClosed(QWidget *box);
+
+// Keys held and not yet delivered (tests).
+int PendingHandOffKeys();
+
+} // namespace platform
