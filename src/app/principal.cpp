@@ -16,6 +16,7 @@
 #include "core/utils.h"
 #include "platform/text/error.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mdi.h"
@@ -93,6 +94,9 @@ T_frmPrincipal::T_frmPrincipal(QWidget *parent) : QMainWindow(parent)
     CriaAcoes();
     CriaMenus();
     CriaBarraFerramentas();
+    // Alt+letter is the window in front's first; the main menu has the
+    // letters it leaves.
+    platform::ChildWindowAcceleratorsFirst(menuBar(), m_mdi);
 }
 
 T_frmPrincipal::~T_frmPrincipal()

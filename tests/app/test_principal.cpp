@@ -21,8 +21,12 @@
 
 using platform::ScriptedDialogs;
 
+#include "entry/proposta_simples.h"
+#include "registers/edit_feriado.h"
 #include "registers/edit_pracas.h"
 
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <csignal>
 
@@ -46,6 +50,18 @@ T_frmEditPracas *PracaPendente(T_frmPrincipal &principal)
     w->_sbtnAnterior->click();
     w->_sbtnProximo->click();
     return w;
+}
+
+// Alt+letter as the keyboard sends it: to the control that has the focus.
+void Alt(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+}
+
+// The main menu whose popup is open, or nullptr.
+QMenu *MenuAberto()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 } // namespace
 
@@ -239,6 +255,107 @@ private slots:
         delete recusa->frame();
         dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrYes);
         QVERIFY(principal.close());
+        VERIFY_DIALOGS(dialogs);
+    }
+
+    // Alt+letter belongs to the window in front: its own "&Sair" closes a
+    // register (never the program's exit question); a letter the window
+    // has no control for still opens the main menu, and with no window open
+    // the main menu has every letter.
+    void altLetterInARegister()
+    {
+        TestDb db;
+        DefineConexao(db.connection());
+        ScriptedDialogs dialogs;
+        T_frmPrincipal principal;
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        principal.Feriado1->trigger();
+        QPointer<T_frmEditFeriado> registro =
+            qobject_cast<T_frmEditFeriado *>(principal.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(registro);
+        // No field of a register in browse mode takes the focus: it stays
+        // on the frame, and the register is still the window in front.
+        QVERIFY(!registro->isAncestorOf(QApplication::focusWidget()));
+
+        Alt(Qt::Key_S);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!registro);
+        QVERIFY(principal.isVisible());
+        VERIFY_DIALOGS(dialogs);
+
+        QVERIFY(principal.mdiArea()->subWindowList().isEmpty());
+        dialogs.expect(mtConfirmation, "Deseja realmente sair do sistema?", mrNo);
+        Alt(Qt::Key_S);
+        QVERIFY(principal.isVisible());
+        VERIFY_DIALOGS(dialogs);
+
+        // The menu opened over a register, closed by Esc, leaves the focus
+        // on the menu bar: the register is still the window in front.
+        principal.Feriado1->trigger();
+        registro = qobject_cast<T_frmEditFeriado *>(principal.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(registro);
+        Alt(Qt::Key_M);
+        QVERIFY(MenuAberto());
+        QCOMPARE(MenuAberto()->objectName(), QString("Movimentos1"));
+        QTest::keyClick(MenuAberto(), Qt::Key_Escape);
+        QVERIFY(!MenuAberto());
+        Alt(Qt::Key_S);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!registro);
+        QVERIFY(principal.isVisible());
+        VERIFY_DIALOGS(dialogs);
+    }
+
+    // The purchase entry: Alt+S saves and Alt+R recalculates through the
+    // window's buttons; its two "&I" buttons share the letter, so Alt+I
+    // moves between them and presses neither; "&Consultar Títulos" is
+    // hidden, so Alt+C is the main menu's.
+    void altLetterInThePurchaseEntry()
+    {
+        writeSettings("[Parametros do Sistema]\r\nTIP_ENT_TITULOS=P\r\n");
+        TestDb db;
+        DefineConexao(db.connection());
+        ScriptedDialogs dialogs;
+        T_frmPrincipal principal;
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        principal.EntradadeTitulos1->trigger();
+        auto *entrada = qobject_cast<TfPropostaSimples *>(principal.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(entrada);
+        QVERIFY(entrada->isAncestorOf(QApplication::focusWidget()));
+        QSignalSpy recalcula(entrada->BitBtn1, &QPushButton::clicked);
+        QSignalSpy salva(entrada->BitBtn3, &QPushButton::clicked);
+        QSignalSpy simulacao(entrada->BitBtn4, &QPushButton::clicked);
+        QSignalSpy salvaImprime(entrada->BitBtn6, &QPushButton::clicked);
+
+        Alt(Qt::Key_R);
+        QCOMPARE(recalcula.count(), 1);
+        QVERIFY(!MenuAberto());
+        Alt(Qt::Key_S);
+        QCOMPARE(salva.count(), 1);
+        QVERIFY(principal.isVisible());
+
+        QWidget *antes = QApplication::focusWidget();
+        Alt(Qt::Key_I);
+        QWidget *primeiro = QApplication::focusWidget();
+        QVERIFY(primeiro == entrada->BitBtn4 || primeiro == entrada->BitBtn6);
+        QVERIFY(primeiro != antes);
+        Alt(Qt::Key_I);
+        QWidget *segundo = QApplication::focusWidget();
+        QVERIFY(segundo == entrada->BitBtn4 || segundo == entrada->BitBtn6);
+        QVERIFY(segundo != primeiro);
+        Alt(Qt::Key_I);
+        QCOMPARE(QApplication::focusWidget(), primeiro);
+        QCOMPARE(simulacao.count() + salvaImprime.count(), 0);
+
+        Alt(Qt::Key_C);
+        QVERIFY(MenuAberto());
+        QCOMPARE(MenuAberto()->objectName(), QString("Cadastros1"));
+        MenuAberto()->close();
+        QCOMPARE(principal.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(recalcula.count(), 1);
+        QCOMPARE(salva.count(), 1);
         VERIFY_DIALOGS(dialogs);
     }
 
