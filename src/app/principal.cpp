@@ -196,6 +196,9 @@ QToolButton *T_frmPrincipal::BotaoBarra(QAction *action, const QString &caption,
     button->setDefaultAction(item);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
+    // Like the speed buttons it stands for, it never takes the keyboard
+    // focus: Space or Enter typed for the window in front never presses it.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(75, 48);
     QFont f = button->font();
     f.setBold(true);

@@ -277,6 +277,10 @@ private slots:
         // No field of a register in browse mode takes the focus: it stays
         // on the frame, and the register is still the window in front.
         QVERIFY(!registro->isAncestorOf(QApplication::focusWidget()));
+        // The tool bar's buttons never take it: Space typed now opens nothing.
+        QVERIFY(!qobject_cast<QToolButton *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &principal, Qt::Key_Space);
+        QCOMPARE(principal.mdiArea()->subWindowList().size(), 1);
 
         Alt(Qt::Key_S);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
