@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-ibase libgl-dev
   firebird3.0-server-core libfbclient2 firebird3.0-utils firebird-dev
   libcups2-dev
+  libxcb1-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth poppler-utils
 )

@@ -21,6 +21,9 @@
 
 namespace platform {
 
+// Starts watching the keyboard (the application object calls it once the
+// application exists, so the keys read before the first box are known).
+void InstallKeyHandOff();
 // Called by the box layer before a box is shown. `owner` is the window the
 // box is shown over (nullptr: the box has none).
 void BoxOpening(QWidget *box, QWidget *owner);
