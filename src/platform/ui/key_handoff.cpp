@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 #define KEY_HANDOFF_XCB 1
+#include <cstdio>
+static bool g_log = qEnvironmentVariableIsSet("KEYLOG");
+#define KLOG(...) do { if (g_log) { fprintf(stderr, __VA_ARGS__); fflush(stderr); } } while (0)
 #endif
 
 namespace platform {
@@ -76,7 +79,7 @@ public:
         if (QWindow *focus = QGuiApplication::focusWindow())
             m_xFocus = xcb_window_t(focus->winId());
         m_stuck.setSingleShot(true);
-        m_stuck.setInterval(500);
+        m_stuck.setInterval(200);
         // A key sent again that Qt never delivered (a shortcut took it, or
         // its window went away): the next one goes on.
         QObject::connect(&m_stuck, &QTimer::timeout, [this] {
@@ -93,17 +96,19 @@ public:
         if (!m_connection)
             return;
         m_engaged = true;
+        KLOG("box opening passed=%d\n", int(m_passed.size()));
         // Keys read before the box opened and not delivered yet: if the box
         // blocks their window, Qt drops them; they are typed into the box.
         m_lost = m_passed;
         m_passed.clear();
     }
 
-    // Qt delivered a key event (or the shortcut check of a key press).
+    // Qt delivered a key event to its window.
     void seen(const QKeyEvent *key)
     {
         if (!m_connection)
             return;
+        KLOG("Qt seen type=%d key=%x t=%lu sc=%u inflight=%d passed=%d lost=%d\n", int(key->type()), key->key(), key->timestamp(), key->nativeScanCode(), m_inFlight, int(m_passed.size()), int(m_lost.size()));
         const uint8_t code = key->type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
         auto matches = [&](const xcb_key_press_event_t &e) {
             return (e.response_type & 0x7f) == code && e.time == xcb_timestamp_t(key->timestamp())
@@ -141,6 +146,7 @@ public:
             return false;
         if (!window || !window->isVisible())
             return m_held.isEmpty() && m_lost.isEmpty();
+        KLOG("flush win=%x xfocus=%x qtfocus=%d held=%d lost=%d settled=%d\n", unsigned(window->winId()), m_xFocus, QGuiApplication::focusWindow() == window, int(m_held.size()), int(m_lost.size()), settled);
         if (m_xFocus != xcb_window_t(window->winId()) || QGuiApplication::focusWindow() != window) {
             if (m_activated != window) {
                 m_activated = window;
@@ -185,6 +191,7 @@ public:
         case XCB_FOCUS_IN: {
             // As Qt follows the X focus: a key goes to the window named here.
             auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
+            KLOG("X focusin %x detail=%d mode=%d\n", focus->event, focus->detail, focus->mode);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 m_xFocus = focus->event;
                 if (m_engaged)
@@ -194,6 +201,7 @@ public:
         }
         case XCB_FOCUS_OUT: {
             auto *focus = reinterpret_cast<xcb_focus_out_event_t *>(event);
+            KLOG("X focusout %x detail=%d mode=%d\n", focus->event, focus->detail, focus->mode);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_xFocus == focus->event)
                 m_xFocus = XCB_NONE;
             return false;
@@ -201,6 +209,7 @@ public:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            KLOG("X key %s code=%d t=%u win=%x send=%d mark=%d engaged=%d xfocus=%x held=%d\n", (event->response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release", key->detail, key->time, key->event, !!(event->response_type & 0x80), key->pad0 == kMark, m_engaged, m_xFocus, int(m_held.size()));
             if ((event->response_type & 0x80) && key->pad0 == kMark)
                 return false; // one of ours, given back: Qt routes it to the window it was sent to
             if (m_engaged) {
@@ -209,7 +218,7 @@ public:
                 return true;
             }
             m_passed.push_back(*key);
-            if (m_passed.size() > 64)
+            if (m_passed.size() > 4096)
                 m_passed.removeFirst();
             return false;
         }
@@ -280,13 +289,15 @@ protected:
                 scheduleFlush();
             return false;
         }
+#ifdef KEY_HANDOFF_XCB
+        // A key from the windowing system reaches its window once, before
+        // the window hands it to a control (a shortcut check comes before).
+        if (m_xcb && watched->isWindowType() && type != QEvent::ShortcutOverride && event->spontaneous())
+            m_xcb->seen(static_cast<QKeyEvent *>(event));
+#endif
         if (!watched->isWidgetType())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-#ifdef KEY_HANDOFF_XCB
-        if (m_xcb && key->spontaneous())
-            m_xcb->seen(key);
-#endif
         if (m_delivering && key->key() == m_delivering->key && key->timestamp() == m_stamp)
             return false; // the key being handed on
         // A key sent to a box that is no longer shown (its modal loop may
