@@ -83,6 +83,7 @@ public:
         // A key sent again that Qt never delivered (a shortcut took it, or
         // its window went away): the next one goes on.
         QObject::connect(&m_stuck, &QTimer::timeout, [this] {
+            KLOG("STUCK code=%d t=%u\n", m_sent.detail, m_sent.time);
             m_inFlight = false;
             m_changed();
         });
@@ -108,7 +109,7 @@ public:
     {
         if (!m_connection)
             return;
-        KLOG("Qt seen type=%d key=%x t=%lu sc=%u inflight=%d passed=%d lost=%d\n", int(key->type()), key->key(), key->timestamp(), key->nativeScanCode(), m_inFlight, int(m_passed.size()), int(m_lost.size()));
+        if (getenv("KEYLOG2")) KLOG("Qt seen type=%d key=%x t=%lu sc=%u inflight=%d passed=%d lost=%d\n", int(key->type()), key->key(), key->timestamp(), key->nativeScanCode(), m_inFlight, int(m_passed.size()), int(m_lost.size()));
         const uint8_t code = key->type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
         auto matches = [&](const xcb_key_press_event_t &e) {
             return (e.response_type & 0x7f) == code && e.time == xcb_timestamp_t(key->timestamp())
@@ -146,7 +147,7 @@ public:
             return false;
         if (!window || !window->isVisible())
             return m_held.isEmpty() && m_lost.isEmpty();
-        KLOG("flush win=%x xfocus=%x qtfocus=%d held=%d lost=%d settled=%d\n", unsigned(window->winId()), m_xFocus, QGuiApplication::focusWindow() == window, int(m_held.size()), int(m_lost.size()), settled);
+        if (getenv("KEYLOG2")) KLOG("flush win=%x xfocus=%x qtfocus=%d held=%d lost=%d settled=%d\n", unsigned(window->winId()), m_xFocus, QGuiApplication::focusWindow() == window, int(m_held.size()), int(m_lost.size()), settled);
         if (m_xFocus != xcb_window_t(window->winId()) || QGuiApplication::focusWindow() != window) {
             if (m_activated != window) {
                 m_activated = window;
@@ -162,6 +163,7 @@ public:
         }
         if (m_held.isEmpty()) {
             if (settled) {
+                KLOG("disengaged\n");
                 m_engaged = false;
                 m_activated = nullptr;
             }
@@ -209,7 +211,7 @@ public:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-            KLOG("X key %s code=%d t=%u win=%x send=%d mark=%d engaged=%d xfocus=%x held=%d\n", (event->response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release", key->detail, key->time, key->event, !!(event->response_type & 0x80), key->pad0 == kMark, m_engaged, m_xFocus, int(m_held.size()));
+            if (getenv("KEYLOG2")) KLOG("X key %s code=%d t=%u win=%x send=%d mark=%d engaged=%d xfocus=%x held=%d\n", (event->response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release", key->detail, key->time, key->event, !!(event->response_type & 0x80), key->pad0 == kMark, m_engaged, m_xFocus, int(m_held.size()));
             if ((event->response_type & 0x80) && key->pad0 == kMark)
                 return false; // one of ours, given back: Qt routes it to the window it was sent to
             if (m_engaged) {
@@ -314,6 +316,7 @@ protected:
             key->accept();
             return true;
         }
+        if (g_log) KLOG("QT HOLD key=%x type=%d closedbox=%d\n", key->key(), int(type), toClosedBox);
         m_held.push_back({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                           key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers()});
         scheduleFlush();
