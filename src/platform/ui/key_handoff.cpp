@@ -11,12 +11,10 @@
 
 #if defined(FACTORING_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QAbstractNativeEventFilter>
+#include <QSet>
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 #define KEY_HANDOFF_XCB 1
-#include <cstdio>
-static bool g_log = qEnvironmentVariableIsSet("KEYLOG");
-#define KLOG(...) do { if (g_log) { fprintf(stderr, __VA_ARGS__); fflush(stderr); } } while (0)
 #endif
 
 namespace platform {
@@ -83,7 +81,6 @@ public:
         // A key sent again that Qt never delivered (a shortcut took it, or
         // its window went away): the next one goes on.
         QObject::connect(&m_stuck, &QTimer::timeout, [this] {
-            KLOG("STUCK code=%d t=%u\n", m_sent.detail, m_sent.time);
             m_inFlight = false;
             m_changed();
         });
@@ -97,7 +94,6 @@ public:
         if (!m_connection)
             return;
         m_engaged = true;
-        KLOG("box opening passed=%d\n", int(m_passed.size()));
         // Keys read before the box opened and not delivered yet: if the box
         // blocks their window, Qt drops them; they are typed into the box.
         m_lost = m_passed;
@@ -109,7 +105,6 @@ public:
     {
         if (!m_connection)
             return;
-        if (getenv("KEYLOG2")) KLOG("Qt seen type=%d key=%x t=%lu sc=%u inflight=%d passed=%d lost=%d\n", int(key->type()), key->key(), key->timestamp(), key->nativeScanCode(), m_inFlight, int(m_passed.size()), int(m_lost.size()));
         const uint8_t code = key->type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
         auto matches = [&](const xcb_key_press_event_t &e) {
             return (e.response_type & 0x7f) == code && e.time == xcb_timestamp_t(key->timestamp())
@@ -147,7 +142,6 @@ public:
             return false;
         if (!window || !window->isVisible())
             return m_held.isEmpty() && m_lost.isEmpty();
-        if (getenv("KEYLOG2")) KLOG("flush win=%x xfocus=%x qtfocus=%d held=%d lost=%d settled=%d\n", unsigned(window->winId()), m_xFocus, QGuiApplication::focusWindow() == window, int(m_held.size()), int(m_lost.size()), settled);
         if (m_xFocus != xcb_window_t(window->winId()) || QGuiApplication::focusWindow() != window) {
             if (m_activated != window) {
                 m_activated = window;
@@ -163,7 +157,6 @@ public:
         }
         if (m_held.isEmpty()) {
             if (settled) {
-                KLOG("disengaged\n");
                 m_engaged = false;
                 m_activated = nullptr;
             }
@@ -193,7 +186,6 @@ public:
         case XCB_FOCUS_IN: {
             // As Qt follows the X focus: a key goes to the window named here.
             auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
-            KLOG("X focusin %x detail=%d mode=%d\n", focus->event, focus->detail, focus->mode);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 m_xFocus = focus->event;
                 if (m_engaged)
@@ -203,7 +195,6 @@ public:
         }
         case XCB_FOCUS_OUT: {
             auto *focus = reinterpret_cast<xcb_focus_out_event_t *>(event);
-            KLOG("X focusout %x detail=%d mode=%d\n", focus->event, focus->detail, focus->mode);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_xFocus == focus->event)
                 m_xFocus = XCB_NONE;
             return false;
@@ -211,10 +202,24 @@ public:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-            if (getenv("KEYLOG2")) KLOG("X key %s code=%d t=%u win=%x send=%d mark=%d engaged=%d xfocus=%x held=%d\n", (event->response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release", key->detail, key->time, key->event, !!(event->response_type & 0x80), key->pad0 == kMark, m_engaged, m_xFocus, int(m_held.size()));
             if ((event->response_type & 0x80) && key->pad0 == kMark)
                 return false; // one of ours, given back: Qt routes it to the window it was sent to
+            const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
+            // A key released whose press never came: the window manager took
+            // the press while it moved the focus between our windows (it
+            // grabs the keyboard for that moment). The press is given back
+            // just before its release.
+            const bool pressLost = !press && !m_down.contains(key->detail);
+            if (press)
+                m_down.insert(key->detail);
+            else
+                m_down.remove(key->detail);
             if (m_engaged) {
+                if (pressLost) {
+                    xcb_key_press_event_t lost = *key;
+                    lost.response_type = XCB_KEY_PRESS;
+                    m_held.push_back(lost);
+                }
                 m_held.push_back(*key);
                 m_changed();
                 return true;
@@ -236,6 +241,7 @@ private:
     std::function<void()> m_changed;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_xFocus = XCB_NONE;
+    QSet<uint8_t> m_down; // keys pressed (as read from the X server) and not released yet
     bool m_engaged = false;
     QList<xcb_key_press_event_t> m_held;   // taken from Qt, in order
     QList<xcb_key_press_event_t> m_passed; // read and left to Qt, not delivered yet
@@ -316,7 +322,6 @@ protected:
             key->accept();
             return true;
         }
-        if (g_log) KLOG("QT HOLD key=%x type=%d closedbox=%d\n", key->key(), int(type), toClosedBox);
         m_held.push_back({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                           key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers()});
         scheduleFlush();
