@@ -205,10 +205,9 @@ public:
             if ((event->response_type & 0x80) && key->pad0 == kMark)
                 return false; // one of ours, given back: Qt routes it to the window it was sent to
             const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
-            // A key released whose press never came: the window manager took
-            // the press while it moved the focus between our windows (it
-            // grabs the keyboard for that moment). The press is given back
-            // just before its release.
+            // A key released whose press never reached us: the press went
+            // elsewhere while the window manager moved the focus between our
+            // windows. The press is given back just before its release.
             const bool pressLost = !press && !m_down.contains(key->detail);
             if (press)
                 m_down.insert(key->detail);
