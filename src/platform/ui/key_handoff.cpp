@@ -76,6 +76,7 @@ public:
             return;
         if (QWindow *focus = QGuiApplication::focusWindow())
             m_xFocus = xcb_window_t(focus->winId());
+        listen(x11RootWindow());
         m_stuck.setSingleShot(true);
         m_stuck.setInterval(200);
         // A key sent again that Qt never delivered (a shortcut took it, or
@@ -188,6 +189,7 @@ public:
             auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 m_xFocus = focus->event;
+                listenAbove(focus->event);
                 if (m_engaged)
                     m_changed();
             }
@@ -234,6 +236,52 @@ public:
     }
 
 private:
+    xcb_window_t x11RootWindow() const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+        return screen.rem ? screen.data->root : XCB_NONE;
+    }
+
+    // While the focus moves from a box to the window below, the X server
+    // sends the keys to whatever holds the focus for that moment: the
+    // window manager's frame around the window, or the root window. Those
+    // windows report their keys to us too, so that none is lost (they
+    // are only ever taken while the hand-off holds the keys).
+    void listen(xcb_window_t window)
+    {
+        if (window == XCB_NONE || m_listened.contains(window))
+            return;
+        m_listened.insert(window);
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        const xcb_void_cookie_t cookie =
+            xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_discard_reply(m_connection, cookie.sequence); // a frame already gone is no error of ours
+    }
+
+    // The windows above one of ours, up to the root (the window manager's
+    // frames are not Qt's).
+    void listenAbove(xcb_window_t window)
+    {
+        if (m_walked.contains(window))
+            return;
+        m_walked.insert(window);
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        free(tree);
+        if (parent != XCB_NONE && parent != root) {
+            listen(parent);
+            listenAbove(parent);
+        }
+    }
+
+    QSet<xcb_window_t> m_listened;
+    QSet<xcb_window_t> m_walked;
+
     // Marks the events sent again (a padding byte the server passes on).
     static constexpr uint8_t kMark = 0x5a;
 
@@ -380,12 +428,20 @@ private:
         }
 #ifdef KEY_HANDOFF_XCB
         if (m_xcb) {
-            // The keys taken from the X server go on once Qt's own are out.
+            // The keys taken from the X server go on once Qt's own are out:
+            // to the box (once it is shown), else to a modal window one of
+            // them opened, else to the window the box was shown over.
             m_open.removeAll(nullptr);
-            QWidget *window = !m_open.isEmpty() ? m_open.last()->window()
-                              : m_owner                ? m_owner.data()
-                                                       : QApplication::activeWindow();
-            m_xcb->flush(window ? window->windowHandle() : nullptr, m_open.isEmpty());
+            QWindow *window = nullptr;
+            if (!m_open.isEmpty())
+                window = m_open.last()->window()->windowHandle();
+            else if (QWindow *modal = QGuiApplication::modalWindow())
+                window = modal;
+            else if (m_owner && m_owner->isVisible())
+                window = m_owner->windowHandle();
+            else
+                window = QGuiApplication::focusWindow();
+            m_xcb->flush(window, m_open.isEmpty());
         }
 #endif
     }
