@@ -77,6 +77,7 @@ public:
         if (QWindow *focus = QGuiApplication::focusWindow())
             m_xFocus = xcb_window_t(focus->winId());
         listen(x11RootWindow());
+        listen(windowManagerWindow());
         m_stuck.setSingleShot(true);
         m_stuck.setInterval(200);
         // A key sent again that Qt never delivered (a shortcut took it, or
@@ -243,9 +244,32 @@ private:
         return screen.rem ? screen.data->root : XCB_NONE;
     }
 
+    // The window manager's own window (its check window, which some window
+    // managers, openbox among them, give the focus to while no window has it).
+    xcb_window_t windowManagerWindow() const
+    {
+        const QByteArray name("_NET_SUPPORTING_WM_CHECK");
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, true, uint16_t(name.size()), name.constData()), nullptr);
+        if (!atom)
+            return XCB_NONE;
+        const xcb_atom_t check = atom->atom;
+        free(atom);
+        if (check == XCB_NONE)
+            return XCB_NONE;
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, false, x11RootWindow(), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_NONE;
+        if (property && xcb_get_property_value_length(property) == int(sizeof(xcb_window_t)))
+            window = *static_cast<xcb_window_t *>(xcb_get_property_value(property));
+        free(property);
+        return window;
+    }
+
     // While the focus moves from a box to the window below, the X server
     // sends the keys to whatever holds the focus for that moment: the
-    // window manager's frame around the window, or the root window. Those
+    // window manager's frame around the window, its own window, or the root. Those
     // windows report their keys to us too, so that none is lost (they
     // are only ever taken while the hand-off holds the keys).
     void listen(xcb_window_t window)
