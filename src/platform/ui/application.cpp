@@ -2,6 +2,7 @@
 
 #include "platform/text/error.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/key_handoff.h"
 
 #include <QDebug>
 
@@ -28,7 +29,10 @@ void ShowErrorText(const QString &message)
 }
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallKeyHandOff();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

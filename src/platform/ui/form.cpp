@@ -411,6 +411,7 @@ void Form::focusChanged(QWidget * /*old*/, QWidget *now)
         }
         if (!self)
             return;
+        followFocusMovedByHandler();
     }
     if (m_active != target) {
         if (reason == Qt::MouseFocusReason)
@@ -420,7 +421,19 @@ void Form::focusChanged(QWidget * /*old*/, QWidget *now)
     if (target) {
         m_enterReason = reason;
         runEnter(target);
+        if (self)
+            followFocusMovedByHandler();
     }
+}
+
+void Form::followFocusMovedByHandler()
+{
+    // Qt signals a focus change only in the active window; once the window
+    // is active again it gives the focus back to this control, which is
+    // then not a control the user left.
+    QWidget *chosen = focusWidget();
+    if (chosen && owns(chosen) && chosen != QApplication::focusWidget())
+        m_active = controlOf(chosen);
 }
 
 bool Form::runExit(QWidget *control)

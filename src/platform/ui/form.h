@@ -186,6 +186,10 @@ private:
     void focusChanged(QWidget *old, QWidget *now);
     bool runExit(QWidget *control);
     void runEnter(QWidget *control);
+    // After a handler ran: the control it gave the focus to, when it did so
+    // while the window was not active (a box of its own was open), is
+    // where the focus stands, although no focus change was signalled.
+    void followFocusMovedByHandler();
     void swallowNextPress();
     bool acceptClose();
     void applyWindowFlags();

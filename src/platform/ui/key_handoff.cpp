@@ -2,8 +2,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <QWindow>
 #include <limits>
+
+#if defined(FACTORING_HAVE_XCB) && QT_CONFIG(xcb)
+#include <QAbstractNativeEventFilter>
+#include <QSet>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#define KEY_HANDOFF_XCB 1
+#endif
 
 namespace platform {
 
@@ -30,6 +42,288 @@ struct HeldKey {
     quint32 nativeModifiers;
 };
 
+
+#ifdef KEY_HANDOFF_XCB
+// The X11 side of the hand-off.
+//
+// Under X the keys typed around a box are lost before any Qt object sees
+// them: Qt sends a key to the window that has the X focus as Qt last heard
+// of it (else to the event's window), drops it when that window is not one
+// of ours (the focus may be on the window manager's frame or on the root
+// for a moment after a box is unmapped), and drops it when a modal box
+// blocks that window (keys typed while a box is opening, before the window
+// manager gave it the focus). And Qt reads every key already queued by the
+// X server before it delivers any, so keys read before the Enter that opens
+// or closes a box are delivered after it, to the wrong window.
+//
+// So from the moment a box is about to open until the keys have settled in
+// the window below it, the keyboard's events are taken here as they are
+// read, before Qt routes them, and given back one at a time: each is sent
+// again through the X server to the window that should get it (the open
+// box, else the window the box was shown over) once that window has the X
+// focus, and the next only after Qt delivered the one before. Qt then
+// handles each as any other key (shortcuts and mnemonics included). Keys
+// that Qt had already read when the box opened and then dropped because the
+// box blocked their window are given again to the box, first.
+class XcbKeys : public QAbstractNativeEventFilter {
+public:
+    // `changed` is called (queued) whenever the keys may move on.
+    explicit XcbKeys(std::function<void()> changed) : m_changed(std::move(changed))
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_connection = x11 ? x11->connection() : nullptr;
+        if (!m_connection)
+            return;
+        if (QWindow *focus = QGuiApplication::focusWindow())
+            m_xFocus = xcb_window_t(focus->winId());
+        listen(x11RootWindow());
+        listen(windowManagerWindow());
+        m_stuck.setSingleShot(true);
+        m_stuck.setInterval(200);
+        // A key sent again that Qt never delivered (a shortcut took it, or
+        // its window went away): the next one goes on.
+        QObject::connect(&m_stuck, &QTimer::timeout, [this] {
+            m_inFlight = false;
+            m_changed();
+        });
+        qApp->installNativeEventFilter(this);
+    }
+
+    bool active() const { return m_connection != nullptr; }
+
+    void boxOpening()
+    {
+        if (!m_connection)
+            return;
+        m_engaged = true;
+        // Keys read before the box opened and not delivered yet: if the box
+        // blocks their window, Qt drops them; they are typed into the box.
+        m_lost = m_passed;
+        m_passed.clear();
+    }
+
+    // Qt delivered a key event to its window.
+    void seen(const QKeyEvent *key)
+    {
+        if (!m_connection)
+            return;
+        const uint8_t code = key->type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
+        auto matches = [&](const xcb_key_press_event_t &e) {
+            return (e.response_type & 0x7f) == code && e.time == xcb_timestamp_t(key->timestamp())
+                   && e.detail == key->nativeScanCode();
+        };
+        if (m_inFlight && matches(m_sent)) {
+            m_inFlight = false;
+            m_stuck.stop();
+            m_changed();
+            return;
+        }
+        // Keys are delivered in the order read: the ones read before this
+        // one are delivered too, or were dropped.
+        for (QList<xcb_key_press_event_t> *list : {&m_passed, &m_lost}) {
+            for (qsizetype i = 0; i < list->size(); ++i) {
+                if (matches(list->at(i))) {
+                    list->remove(0, i + 1);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Moves the keys on while `window` (the box, or the window below it)
+    // has the X focus and Qt knows it is the focused window. `settled`: no
+    // box is open any more, so the keys may go straight to Qt again once
+    // none is held. Returns false while keys are still held here.
+    bool flush(QWindow *window, bool settled)
+    {
+        if (!m_connection)
+            return true;
+        if (!m_engaged)
+            return true;
+        if (m_inFlight)
+            return false;
+        if (!window || !window->isVisible())
+            return m_held.isEmpty() && m_lost.isEmpty();
+        if (m_xFocus != xcb_window_t(window->winId()) || QGuiApplication::focusWindow() != window) {
+            if (m_activated != window) {
+                m_activated = window;
+                window->requestActivate();
+            }
+            return false;
+        }
+        // Qt has delivered (or dropped) everything it read before the window
+        // got the focus: what was not delivered was lost, and goes first.
+        if (!m_lost.isEmpty()) {
+            m_held = m_lost + m_held;
+            m_lost.clear();
+        }
+        if (m_held.isEmpty()) {
+            if (settled) {
+                m_engaged = false;
+                m_activated = nullptr;
+            }
+            return true;
+        }
+        m_sent = m_held.takeFirst();
+        m_sent.event = xcb_window_t(window->winId());
+        m_sent.child = XCB_NONE;
+        m_sent.pad0 = kMark;
+        // Sent events keep their 32 bytes; the server only flags them as sent.
+        char bytes[32] = {};
+        static_assert(sizeof(xcb_key_press_event_t) == 32);
+        memcpy(bytes, &m_sent, sizeof m_sent);
+        xcb_send_event(m_connection, false, m_sent.event, XCB_EVENT_MASK_NO_EVENT, bytes);
+        xcb_flush(m_connection);
+        m_inFlight = true;
+        m_stuck.start();
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_IN: {
+            // As Qt follows the X focus: a key goes to the window named here.
+            auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                m_xFocus = focus->event;
+                listenAbove(focus->event);
+                if (m_engaged)
+                    m_changed();
+            }
+            return false;
+        }
+        case XCB_FOCUS_OUT: {
+            auto *focus = reinterpret_cast<xcb_focus_out_event_t *>(event);
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_xFocus == focus->event)
+                m_xFocus = XCB_NONE;
+            return false;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            if ((event->response_type & 0x80) && key->pad0 == kMark)
+                return false; // one of ours, given back: Qt routes it to the window it was sent to
+            const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
+            // A key released whose press never reached us: the press went
+            // elsewhere while the window manager moved the focus between our
+            // windows. The press is given back just before its release.
+            const bool pressLost = !press && !m_down.contains(key->detail);
+            if (press)
+                m_down.insert(key->detail);
+            else
+                m_down.remove(key->detail);
+            if (m_engaged) {
+                if (pressLost) {
+                    xcb_key_press_event_t lost = *key;
+                    lost.response_type = XCB_KEY_PRESS;
+                    m_held.push_back(lost);
+                }
+                m_held.push_back(*key);
+                m_changed();
+                return true;
+            }
+            m_passed.push_back(*key);
+            if (m_passed.size() > 4096)
+                m_passed.removeFirst();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    xcb_window_t x11RootWindow() const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+        return screen.rem ? screen.data->root : XCB_NONE;
+    }
+
+    // The window manager's own window (its check window, which some window
+    // managers, openbox among them, give the focus to while no window has it).
+    xcb_window_t windowManagerWindow() const
+    {
+        const QByteArray name("_NET_SUPPORTING_WM_CHECK");
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, true, uint16_t(name.size()), name.constData()), nullptr);
+        if (!atom)
+            return XCB_NONE;
+        const xcb_atom_t check = atom->atom;
+        free(atom);
+        if (check == XCB_NONE)
+            return XCB_NONE;
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, false, x11RootWindow(), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_NONE;
+        if (property && xcb_get_property_value_length(property) == int(sizeof(xcb_window_t)))
+            window = *static_cast<xcb_window_t *>(xcb_get_property_value(property));
+        free(property);
+        return window;
+    }
+
+    // While the focus moves from a box to the window below, the X server
+    // sends the keys to whatever holds the focus for that moment: the
+    // window manager's frame around the window, its own window, or the root. Those
+    // windows report their keys to us too, so that none is lost (they
+    // are only ever taken while the hand-off holds the keys).
+    void listen(xcb_window_t window)
+    {
+        if (window == XCB_NONE || m_listened.contains(window))
+            return;
+        m_listened.insert(window);
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        const xcb_void_cookie_t cookie =
+            xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_discard_reply(m_connection, cookie.sequence); // a frame already gone is no error of ours
+    }
+
+    // The windows above one of ours, up to the root (the window manager's
+    // frames are not Qt's).
+    void listenAbove(xcb_window_t window)
+    {
+        if (m_walked.contains(window))
+            return;
+        m_walked.insert(window);
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        free(tree);
+        if (parent != XCB_NONE && parent != root) {
+            listen(parent);
+            listenAbove(parent);
+        }
+    }
+
+    QSet<xcb_window_t> m_listened;
+    QSet<xcb_window_t> m_walked;
+
+    // Marks the events sent again (a padding byte the server passes on).
+    static constexpr uint8_t kMark = 0x5a;
+
+    std::function<void()> m_changed;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_xFocus = XCB_NONE;
+    QSet<uint8_t> m_down; // keys pressed (as read from the X server) and not released yet
+    bool m_engaged = false;
+    QList<xcb_key_press_event_t> m_held;   // taken from Qt, in order
+    QList<xcb_key_press_event_t> m_passed; // read and left to Qt, not delivered yet
+    QList<xcb_key_press_event_t> m_lost;   // read before a box opened, not delivered yet
+    xcb_key_press_event_t m_sent{};
+    bool m_inFlight = false;
+    QPointer<QWindow> m_activated;
+    QTimer m_stuck;
+};
+#endif
+
 class KeyHandOff : public QObject {
 public:
     static KeyHandOff &instance()
@@ -41,6 +335,11 @@ public:
     void boxOpening(QWidget *box, QWidget *owner)
     {
         box->setProperty(kBoxOwner, QVariant::fromValue(QPointer<QObject>(owner ? owner->window() : nullptr)));
+        m_open.push_back(box);
+#ifdef KEY_HANDOFF_XCB
+        if (m_xcb)
+            m_xcb->boxOpening();
+#endif
     }
 
     void boxClosed(QWidget *box)
@@ -51,8 +350,11 @@ public:
         if (m_box && m_box != box)
             m_box->deleteLater();
         m_box = box;
-        if (!m_held.isEmpty())
-            scheduleFlush();
+        m_open.removeAll(box);
+        m_open.removeAll(nullptr);
+        if (QWidget *owner = boxOwner(box))
+            m_owner = owner;
+        scheduleFlush();
     }
 
     int pending() const { return int(m_held.size()); }
@@ -66,6 +368,12 @@ protected:
                 scheduleFlush();
             return false;
         }
+#ifdef KEY_HANDOFF_XCB
+        // A key from the windowing system reaches its window once, before
+        // the window hands it to a control (a shortcut check comes before).
+        if (m_xcb && watched->isWindowType() && type != QEvent::ShortcutOverride && event->spontaneous())
+            m_xcb->seen(static_cast<QKeyEvent *>(event));
+#endif
         if (!watched->isWidgetType())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -94,6 +402,13 @@ protected:
 private:
     explicit KeyHandOff(QObject *parent) : QObject(parent)
     {
+#ifdef KEY_HANDOFF_XCB
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            m_xcb = std::make_unique<XcbKeys>([this] { scheduleFlush(); });
+            if (!m_xcb->active())
+                m_xcb.reset();
+        }
+#endif
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this] {
             if (!m_held.isEmpty())
@@ -135,6 +450,24 @@ private:
             const HeldKey held = m_held.takeFirst();
             deliver(held, focus);
         }
+#ifdef KEY_HANDOFF_XCB
+        if (m_xcb) {
+            // The keys taken from the X server go on once Qt's own are out:
+            // to the box (once it is shown), else to a modal window one of
+            // them opened, else to the window the box was shown over.
+            m_open.removeAll(nullptr);
+            QWindow *window = nullptr;
+            if (!m_open.isEmpty())
+                window = m_open.last()->window()->windowHandle();
+            else if (QWindow *modal = QGuiApplication::modalWindow())
+                window = modal;
+            else if (m_owner && m_owner->isVisible())
+                window = m_owner->windowHandle();
+            else
+                window = QGuiApplication::focusWindow();
+            m_xcb->flush(window, m_open.isEmpty());
+        }
+#endif
     }
 
     // Delivers the key as the keyboard does: the focused control may claim
@@ -167,6 +500,10 @@ private:
 
     QPointer<QWidget> m_box;
     QPointer<QWidget> m_owner;
+    QList<QPointer<QWidget>> m_open; // boxes opening or open, the front one last
+#ifdef KEY_HANDOFF_XCB
+    std::unique_ptr<XcbKeys> m_xcb;
+#endif
     QList<HeldKey> m_held;
     const HeldKey *m_delivering = nullptr;
     ulong m_stamp = 0;
@@ -174,6 +511,11 @@ private:
 };
 
 } // namespace
+
+void InstallKeyHandOff()
+{
+    KeyHandOff::instance();
+}
 
 void BoxOpening(QWidget *box, QWidget *owner)
 {

@@ -15,12 +15,24 @@
 // one of them opens another. Handed-on keys reach the focused control and
 // its window's key preview; the application's shortcut map (mnemonics) does
 // not see them again.
+//
+// Under X11 the keys are mostly lost before Qt delivers them to any object
+// (Qt drops a key addressed to a window that is not its own or that a modal
+// box blocks, and reads a whole run of keys before it delivers the one that
+// opens or closes a box). There the keyboard's events are taken as they are
+// read, from the moment a box is about to open until the keys have settled
+// in the window below it, and given back one at a time through the X server
+// to the box, then to the window below once it has the focus: Qt handles
+// each as a key typed there, shortcuts included.
 
 #include <QPointer>
 #include <QWidget>
 
 namespace platform {
 
+// Starts watching the keyboard (the application object calls it once the
+// application exists, so the keys read before the first box are known).
+void InstallKeyHandOff();
 // Called by the box layer before a box is shown. `owner` is the window the
 // box is shown over (nullptr: the box has none).
 void BoxOpening(QWidget *box, QWidget *owner);

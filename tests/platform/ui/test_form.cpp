@@ -147,6 +147,7 @@ private slots:
     void popupsBoxesMenusAndOtherWindowsAreNotLeaving();
     void messageBoxFromAnExitHandlerKeepsTheFocusOnTheControl();
     void realMessageBoxFromAnExitHandler();
+    void focusGivenWhileItsBoxIsOpenIsNotLeftAfterIt();
     void exitHandlerThatRaisesKeepsTheFocusAndTheClickDoesNotAct();
     void enterHandlers();
     void closeQuestion();
@@ -468,6 +469,29 @@ void TestForm::realMessageBoxFromAnExitHandler()
     QCOMPARE(shown, QString("CPF Inválido!"));
     QCOMPARE(exits, 1);
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
+}
+
+// An exit handler asks in a real box and, once answered, sends the focus
+// on to a third control while the window is not active yet. When the
+// window is active again, the focus is in that control: the control the
+// Tab was heading for was never entered, so it is not left either.
+void TestForm::focusGivenWhileItsBoxIsOpenIsNotLeftAfterIt()
+{
+    Janela w;
+    int exits2 = 0;
+    w.onExit(w.Edit1, [&] {
+        if (MessageDlg("Deseja incluir o Título na Proposta?", mtConfirmation, mbOK | mbCancel) == mrOk)
+            w.Edit3->setFocus();
+    });
+    w.onExit(w.Edit2, [&] { ++exits2; });
+    platform::ScopedShownHook hook([&](QWidget *box) { box->findChild<QPushButton *>("OK")->click(); });
+    activate(&w);
+    w.Edit1->setFocus();
+    press(Qt::Key_Tab);
+    QApplication::setActiveWindow(&w); // the box closed: the window is active again
+    QCOMPARE(QApplication::focusWidget(), w.Edit3);
+    QCOMPARE(w.ActiveControl(), w.Edit3);
+    QCOMPARE(exits2, 0);
 }
 
 void TestForm::exitHandlerThatRaisesKeepsTheFocusAndTheClickDoesNotAct()
