@@ -4,6 +4,7 @@
 #include "platform/text/error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "paste_menu.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -386,17 +387,7 @@ private slots:
             if (how == "ctrl+v") {
                 QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
             } else {
-                QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), w.edit->mapToGlobal(QPoint(5, 5)));
-                QApplication::sendEvent(w.edit, &menuEvent);
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                QVERIFY(menu);
-                QAction *paste = nullptr;
-                for (QAction *action : menu->actions())
-                    if (action->text().startsWith(QLineEdit::tr("&Paste")))
-                        paste = action;
-                QVERIFY(paste && paste->isEnabled());
-                paste->trigger();
-                menu->close();
+                QVERIFY(PasteThroughContextMenu(w.edit));
             }
         }
         QCOMPARE(w.edit->Date(), expected);

@@ -2,6 +2,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "paste_menu.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -524,17 +525,7 @@ void TestMaskEdit::pastedAsTyped()
         } else if (how == "shift+insert") {
             QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
         } else {
-            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(edit, &menuEvent);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            QAction *paste = nullptr;
-            for (QAction *action : menu->actions())
-                if (action->text().startsWith(QLineEdit::tr("&Paste")))
-                    paste = action;
-            QVERIFY(paste && paste->isEnabled());
-            paste->trigger();
-            menu->close();
+            QVERIFY(PasteThroughContextMenu(edit));
         }
     }
     const QString text = lineEdit ? edit->text() : static_cast<TMaskEdit *>(edit)->Text();
