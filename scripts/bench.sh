@@ -47,6 +47,10 @@ status=0
 for target in "${targets[@]}"; do
   echo
   echo "== $target"
-  (cd "$build" && "$build/bench/$target") || status=1
+  # The offscreen platform warns each time a window is shown maximized
+  # ("does not support propagateSizeHints()"); that line is kept out of the
+  # table, every other message is shown.
+  (cd "$build" && "$build/bench/$target") 2> >(grep -v --line-buffered 'does not support propagateSizeHints()' >&2) \
+    || status=1
 done
 exit $status
