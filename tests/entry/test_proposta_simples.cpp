@@ -61,6 +61,25 @@ void SaiDoDocumento(TfPropostaSimples *w, const QString &texto)
     Q_UNUSED(w);
 }
 
+// A duplicata typed from its number to its confirmation: number, due date,
+// value and document, each ended by Enter, Enter on the debtor's name, and
+// Yes on "Deseja incluir o titulo.".
+void IncluiDuplicata(Ambiente &amb, TfPropostaSimples *w, const QString &numero, const QDate &vencimento,
+                     const QString &valor, const QString &documento)
+{
+    QTest::keyClicks(w->Edit4, numero);
+    Tecla(Qt::Key_Return);
+    DigitaData(w->DTVencimento, vencimento);
+    Tecla(Qt::Key_Return);
+    QTest::keyClicks(w->EdtValor, valor);
+    Tecla(Qt::Key_Return);
+    QTest::keyClicks(w->edt_cpf_cnpj, documento);
+    Tecla(Qt::Key_Return);
+    Tecla(Qt::Key_Return);
+    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    Tecla(Qt::Key_Return);
+}
+
 } // namespace
 
 class TestPropostaSimples : public QObject {
@@ -180,17 +199,7 @@ void TestPropostaSimples::compraDigitadaComoOOperadorFaz()
     Clica(w->RadioGroup1->Button(1));
     QCOMPARE(QApplication::focusWidget(), w->Edit4);
     QVERIFY(!w->Edit5->isEnabled() && !w->Edit1->isEnabled() && !w->Edit2->isEnabled() && !w->Edit3->isEnabled());
-    QTest::keyClicks(w->Edit4, "4455");
-    Tecla(Qt::Key_Return);
-    DigitaData(w->DTVencimento, Entrada.addDays(15));
-    Tecla(Qt::Key_Return);
-    QTest::keyClicks(w->EdtValor, "2000");
-    Tecla(Qt::Key_Return);
-    QTest::keyClicks(w->edt_cpf_cnpj, CpfJose);
-    Tecla(Qt::Key_Return);
-    Tecla(Qt::Key_Return);
-    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
-    Tecla(Qt::Key_Return);
+    IncluiDuplicata(amb, w, "4455", Entrada.addDays(15), "2000", CpfJose);
     VERIFY_DIALOGS(amb.dialogs);
 
     QCOMPARE(w->DS->rowCount(), 3);
@@ -834,17 +843,7 @@ void TestPropostaSimples::documentoEntradoPorEnterDepoisDeUmErro()
     TfPropostaSimples *w = AbreJanela();
     EscolheCedente(w);
     Clica(w->RadioGroup1->Button(1));
-    QTest::keyClicks(w->Edit4, "1");
-    Tecla(Qt::Key_Return);
-    DigitaData(w->DTVencimento, Entrada.addDays(30));
-    Tecla(Qt::Key_Return);
-    QTest::keyClicks(w->EdtValor, "1000");
-    Tecla(Qt::Key_Return);
-    QTest::keyClicks(w->edt_cpf_cnpj, CpfJose);
-    Tecla(Qt::Key_Return);
-    Tecla(Qt::Key_Return);
-    amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
-    Tecla(Qt::Key_Return);
+    IncluiDuplicata(amb, w, "1", Entrada.addDays(30), "1000", CpfJose);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(QApplication::focusWidget(), w->Edit4);
 
