@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -438,6 +439,10 @@ std::vector<int> ReportPreview::pagesToPrint(const QPrinter *target)
             chosen.push_back(index);
         break;
     }
+    // Last page first, when asked: a PDF file is written in the order the
+    // pages are painted (a CUPS printer turns the order itself).
+    if (target->pageOrder() == QPrinter::LastPageFirst && target->outputFormat() == QPrinter::PdfFormat)
+        std::reverse(chosen.begin(), chosen.end());
     // A printer that makes no copies of its own (a PDF file, a printer
     // without a spooler) gets each copy painted.
     const int copies = target->supportsMultipleCopies() ? 1 : std::max(1, target->copyCount());

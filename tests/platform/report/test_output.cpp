@@ -392,13 +392,15 @@ void TestOutput::previewPrintsWhatTheDialogChose_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("reverse");
     QTest::addColumn<QList<int>>("printed"); // page numbers; 0 or less counts from the last page
-    QTest::newRow("all") << "all" << 0 << 0 << 1 << false << QList<int>{1, 2, -1, 0};
-    QTest::newRow("the last two") << "range" << -1 << 0 << 1 << false << QList<int>{-1, 0};
-    QTest::newRow("2 to 3, two copies collated") << "range" << 2 << 3 << 2 << true << QList<int>{2, 3, 2, 3};
-    QTest::newRow("2 to 3, two copies") << "range" << 2 << 3 << 2 << false << QList<int>{2, 2, 3, 3};
-    QTest::newRow("the page shown") << "current" << 0 << 0 << 1 << false << QList<int>{3};
-    QTest::newRow("the page shown, three copies") << "current" << 0 << 0 << 3 << true << QList<int>{3, 3, 3};
+    QTest::newRow("all") << "all" << 0 << 0 << 1 << false << false << QList<int>{1, 2, -1, 0};
+    QTest::newRow("the last two") << "range" << -1 << 0 << 1 << false << false << QList<int>{-1, 0};
+    QTest::newRow("2 to 3, two copies collated") << "range" << 2 << 3 << 2 << true << false << QList<int>{2, 3, 2, 3};
+    QTest::newRow("2 to 3, two copies") << "range" << 2 << 3 << 2 << false << false << QList<int>{2, 2, 3, 3};
+    QTest::newRow("the page shown") << "current" << 0 << 0 << 1 << false << false << QList<int>{3};
+    QTest::newRow("2 to 4, last page first") << "range" << 2 << 4 << 1 << false << true << QList<int>{4, 3, 2};
+    QTest::newRow("the page shown, three copies") << "current" << 0 << 0 << 3 << true << false << QList<int>{3, 3, 3};
 }
 
 void TestOutput::previewPrintsWhatTheDialogChose()
@@ -408,6 +410,7 @@ void TestOutput::previewPrintsWhatTheDialogChose()
     QFETCH(int, to);
     QFETCH(int, copies);
     QFETCH(bool, collate);
+    QFETCH(bool, reverse);
     QFETCH(QList<int>, printed);
     SampleReport sample(400);
     const int total = sample.report.render().pageCount();
@@ -439,6 +442,7 @@ void TestOutput::previewPrintsWhatTheDialogChose()
             }
             dialog->findChild<QSpinBox *>("copies")->setValue(copies);
             dialog->findChild<QCheckBox *>("collate")->setChecked(collate);
+            dialog->findChild<QCheckBox *>("reverse")->setChecked(reverse);
             return;
         }
         auto *preview = qobject_cast<ReportPreview *>(window);
