@@ -2,6 +2,7 @@
 // typed and saved in the purchase entry, found and settled in the settlement
 // window, with the receipt of what was received.
 
+#include "cedente_acme.h"
 #include "core/chamador.h"
 #include "core/utils.h"
 #include "entry/entrada_simples.h"
@@ -50,13 +51,7 @@ void TestCompraBaixa::compraSalvaEBaixada()
 
     // The purchase: the assignor as its search answers, then two titles.
     TfPropostaSimples *compra = AbrePropostaSimples();
-    core::CedenteEscolhido cedente;
-    cedente.Codigo = 7;
-    cedente.Nome = "ACME FOMENTO LTDA";
-    cedente.Cgc = "11222333000181";
-    cedente.Fator = 3;
-    cedente.TipoCalculo = "0";
-    compra->RecebeCedente(cedente);
+    compra->RecebeCedente(CedenteAcme());
 
     const QDate entrada(2013, 3, 4);
     struct Titulo {

@@ -3,6 +3,7 @@
 // key events queued for the box; the keys after the answer must land, in
 // order, in the control the window gives the focus to after the box.
 
+#include "cedente_acme.h"
 #include "core/chamador.h"
 #include "core/utils.h"
 #include "entry/entrada_simples.h"
@@ -139,13 +140,7 @@ void TestTeclasCaixas::cleanup()
 void TestTeclasCaixas::compraSimAoIncluirEOProximoTitulo()
 {
     TfPropostaSimples *compra = AbrePropostaSimples();
-    core::CedenteEscolhido cedente;
-    cedente.Codigo = 7;
-    cedente.Nome = "ACME FOMENTO LTDA";
-    cedente.Cgc = "11222333000181";
-    cedente.Fator = 3;
-    cedente.TipoCalculo = "0";
-    compra->RecebeCedente(cedente);
+    compra->RecebeCedente(CedenteAcme());
     compra->RadioGroup1->SetItemIndex(0);
     compra->EdtFator->SetValue(3);
     compra->Edit5->setText("018");
