@@ -522,12 +522,19 @@ void T_frmBaixaTitulos::ConfereTitulo(Escrita &escrita, const TMovimentoGeral &b
 void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
 {
     EmTransacaoDeEscrita([&movimento] {
+        // A title settled keeps the balance the settlement took, for its
+        // undo; one left open keeps none (where the database has the column).
+        const bool saldoBaixado = TemSaldoBaixado();
         for (Escrita &escrita : movimento.titulos) {
             const Titulo &t = escrita.lista;
             const QString nome = movements::NomeTitulo(t.nossoNumero, t.numTitulo);
-            const TMovimentoGeral banco = movements::LeTituloTravado(QStringLiteral("SEQUENCIAL"), t.sequencial, nome);
+            const TMovimentoGeral banco =
+                movements::LeTituloTravado(QStringLiteral("SEQUENCIAL"), t.sequencial, nome, saldoBaixado);
             ConfereTitulo(escrita, banco, movimento);
-            movements::GravaTitulo(escrita.novo.SqlGravaSequencial(), nome);
+            TMovimentoGeral &novo = escrita.novo;
+            novo.GravaSaldoBaixado = saldoBaixado;
+            novo.SaldoBaixado = novo.Status == QLatin1String("L") ? std::optional<double>(banco.Saldo) : std::nullopt;
+            movements::GravaTitulo(novo.SqlGravaSequencial(), nome);
         }
     });
 }
@@ -582,14 +589,19 @@ void T_frmBaixaTitulos::SpeedButton4Click()
     // Read, checked and written in one transaction, the row locked, so that
     // another desk's payment or undo in between is never overwritten.
     EmTransacaoDeEscrita([&] {
-        TMovimentoGeral m = movements::LeTituloTravado(QStringLiteral("NOSSO_NUMERO"), nossoNumero, nome);
+        TMovimentoGeral m =
+            movements::LeTituloTravado(QStringLiteral("NOSSO_NUMERO"), nossoNumero, nome, TemSaldoBaixado());
         if (!m.Encontrado)
             throw platform::Error(QStringLiteral("Nosso Número não encontrado"));
         if (m.Status == QStringLiteral("A"))
             throw platform::Error(QStringLiteral("Título Nosso Número: ") + resposta
                                   + QStringLiteral(" já está com status Aberto"));
         m.DataPagamento = QDate();
-        m.Saldo = m.ValorTitulo;
+        // The balance the settlement took comes back (what was paid in part
+        // before it stays paid); a title settled before that balance was
+        // kept owes its whole face value again.
+        m.Saldo = m.SaldoBaixado.value_or(m.ValorTitulo);
+        m.SaldoBaixado.reset();
         m.Status = QStringLiteral("A");
         movements::GravaTitulo(m.SqlGravaNossoNumero(), nome);
     });
