@@ -32,6 +32,11 @@ QString inicioDeFrase(const QString &titulo)
 
 } // namespace
 
+qint64 Centavos(double valor)
+{
+    return qRound64(round2(valor) * 100.0);
+}
+
 QString NomeTitulo(int nossoNumero, const QString &numTitulo)
 {
     QString nome = QStringLiteral("o título ") + IntToStr(nossoNumero);

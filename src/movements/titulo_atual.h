@@ -14,6 +14,10 @@
 
 namespace movements {
 
+// An amount in whole cents, so that amounts are compared and added exactly
+// (0.1 + 0.2 and 0.3 are equal).
+qint64 Centavos(double valor);
+
 // How messages name a title: "o título 601", or "o título 601 (nº T-1)"
 // when it has a number of its own.
 QString NomeTitulo(int nossoNumero, const QString &numTitulo = QString());
