@@ -39,6 +39,10 @@ CREATE TABLE MOVIMENTO_GERAL (
   FATOR_JUROSMORA          DOUBLE PRECISION,
   DEVOLVIDO                VARCHAR(1),
   MOTIVO_DEVOLUCAO         VARCHAR(3),
+  /* The balance the title's settlement took, so that undoing it brings that
+     balance back; null while the title is open and for a title settled
+     before the column existed. */
+  SALDO_BAIXADO            DOUBLE PRECISION,
   CONSTRAINT PK_MOVIMENTO_GERAL PRIMARY KEY (SEQUENCIAL)
 );
 

@@ -1,9 +1,10 @@
 /* Brings a database made by an older installation up to date with the
-   tables several desks rely on. scripts/upgrade-db.sh runs this file with
-   isql; the program runs the same file when it connects with the right to
-   change the database. Running it again changes nothing. Each statement ends
-   with ^, and COMMIT ends a transaction. The tables are made exactly as
-   db/schema.sql makes them for a new database. */
+   tables several desks rely on and the columns added since.
+   scripts/upgrade-db.sh runs this file with isql; the program runs the same
+   file when it connects with the right to change the database. Running it
+   again changes nothing. Each statement ends with ^, and COMMIT ends a
+   transaction. The tables and columns are made exactly as db/schema.sql
+   makes them for a new database. */
 SET TERM ^ ;
 
 EXECUTE BLOCK AS
@@ -30,6 +31,16 @@ BEGIN
       CGC VARCHAR(18) NOT NULL,
       CONSTRAINT PK_GUARDA_DOCUMENTOS PRIMARY KEY (CGC)
     )';
+END^
+COMMIT^
+
+/* The balance a settlement took (MOVIMENTO_GERAL.SALDO_BAIXADO), which its
+   undo brings back. Titles settled before it existed keep it null. */
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'MOVIMENTO_GERAL' AND RDB$FIELD_NAME = 'SALDO_BAIXADO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE MOVIMENTO_GERAL ADD SALDO_BAIXADO DOUBLE PRECISION';
 END^
 COMMIT^
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Brings a database made before the tables of several desks up to date
-# (db/upgrade.sql): adds OPERACOES and GUARDA_DOCUMENTOS as db/schema.sql
-# defines them and registers in OPERACOES every operation already stored in
+# (db/upgrade.sql): adds OPERACOES and GUARDA_DOCUMENTOS, and the column
+# MOVIMENTO_GERAL.SALDO_BAIXADO, as db/schema.sql defines them and registers in OPERACOES every operation already stored in
 # MOVIMENTO_GERAL, without rates (their documents keep using the rates on
 # the window). Running it again changes nothing. The program does the same
 # by itself when it connects with the right to change the database. A local path is opened embedded; "host:/path" through the server

@@ -504,11 +504,17 @@ void TCustomNumEdit::insertChecked(const QString &fragment)
     if (isReadOnly())
         return;
     const QString old = text();
-    if (!acceptsText(textWith(fragment))) {
+    const QString candidate = textWith(fragment);
+    if (!acceptsText(candidate)) {
         beep();
         return;
     }
-    insert(fragment);
+    if (const QString rounded = roundedText(candidate); !rounded.isNull()) {
+        selectAll();
+        insert(rounded);
+    } else {
+        insert(fragment);
+    }
     try {
         ReadValueFromText();
     } catch (const platform::Error &) {
@@ -516,6 +522,20 @@ void TCustomNumEdit::insertChecked(const QString &fragment)
         selectAll();
         beep();
     }
+}
+
+QString TCustomNumEdit::roundedText(const QString &candidate) const
+{
+    // A pasted or dropped number keeps the decimals typing allows: more are
+    // rounded as the display rounds them, so the value read is the one shown.
+    double value = 0;
+    if (!parseNumber(TextToValText(candidate), value))
+        return QString();
+    const QString rounded = EditText(value);
+    double kept = 0;
+    if (!parseNumber(TextToValText(rounded), kept) || kept == value)
+        return QString();
+    return rounded;
 }
 
 void TCustomNumEdit::PasteFromClipboard()
@@ -555,6 +575,8 @@ void TCustomNumEdit::dropEvent(QDropEvent *event)
     const QString old = text();
     TCustomComboEdit::dropEvent(event);
     try {
+        if (const QString rounded = roundedText(text()); !rounded.isNull())
+            setText(rounded);
         ReadValueFromText();
     } catch (const platform::Error &) {
         setText(old);

@@ -3,7 +3,8 @@
 // TCustomNumEdit: the edit through which the windows type and show amounts,
 // rates and counts. It holds a number (Value), lets through only the
 // characters that keep the text a number with at most DecimalPlaces
-// decimals, clamps to a range and, when it is not being typed into, shows
+// decimals (a pasted or dropped number with more is rounded to them, as its
+// display rounds it), clamps to a range and, when it is not being typed into, shows
 // the number formatted by DisplayFormat (",0.00##" shows 1234.5 as
 // "1.234,50").
 //
@@ -142,6 +143,9 @@ private:
     bool acceptsText(const QString &candidate) const;
     // Inserts a pasted or dropped fragment when the result stays a number.
     void insertChecked(const QString &fragment);
+    // The text of a number with more decimals than DecimalPlaces (pasted
+    // or dropped) rounded to them; a null text when it has no more.
+    QString roundedText(const QString &candidate) const;
 
     mutable double m_value = 0;
     double m_minValue = 0;

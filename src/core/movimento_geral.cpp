@@ -5,6 +5,8 @@
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 
+#include <QSqlRecord>
+
 namespace {
 
 // A date as a quoted literal, or the word null for date 0.
@@ -65,6 +67,8 @@ void TMovimentoGeral::CarregaCampos(QSqlQuery &query)
     Saldo = numero(col(18));
     Status = texto(col(19));
     Encontrado = found;
+    const QVariant saldoBaixado = query.record().count() > 20 ? col(20) : QVariant();
+    SaldoBaixado = saldoBaixado.isNull() ? std::nullopt : std::optional<double>(numero(saldoBaixado));
 }
 
 QString TMovimentoGeral::sqlGrava() const
@@ -81,7 +85,11 @@ QString TMovimentoGeral::sqlGrava() const
            + QStringLiteral(" SALDO  = ") + valorNumero(Saldo) + QStringLiteral(", ")
            + QStringLiteral(" STATUS = ") + QuotedStr(Status) + QStringLiteral(", ")
            + QStringLiteral(" DEVOLVIDO = ") + QuotedStr(Devolvido) + QStringLiteral(", ")
-           + QStringLiteral(" MOTIVO_DEVOLUCAO = ") + QuotedStr(MotivoDevolucao) + QStringLiteral(" ");
+           + QStringLiteral(" MOTIVO_DEVOLUCAO = ") + QuotedStr(MotivoDevolucao)
+           + (GravaSaldoBaixado ? QStringLiteral(",  SALDO_BAIXADO = ")
+                                      + (SaldoBaixado ? valorNumero(*SaldoBaixado) : QStringLiteral("null"))
+                                : QString())
+           + QStringLiteral(" ");
 }
 
 QString TMovimentoGeral::SqlGravaSequencial() const

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 class QSqlQuery;
 
 class TMovimentoGeral {
@@ -32,11 +34,20 @@ public:
     double Saldo = 0;
     QString Status;
     bool Encontrado = false;
+    // The balance the title's settlement took (SALDO_BAIXADO), which undoing
+    // the settlement brings back; none while the title is open, and for a
+    // title settled before the column existed. Loaded from a 21st column
+    // when the reader selects it (BuscaNossoNumero does not).
+    std::optional<double> SaldoBaixado;
+    // Whether the writes set SALDO_BAIXADO too (to SaldoBaixado, or null):
+    // only where the database has the column.
+    bool GravaSaldoBaixado = false;
 
     // The title whose NOSSO_NUMERO equals NossoNumero.
     void BuscaNossoNumero();
     // Writes dates, corrections, factors, balance, status and return fields
-    // to the title whose SEQUENCIAL / NOSSO_NUMERO matches. Every one of
+    // (and SALDO_BAIXADO with GravaSaldoBaixado) to the title whose
+    // SEQUENCIAL / NOSSO_NUMERO matches. Every one of
     // them is written each time: an untouched date writes null, an untouched
     // number '0', an untouched text ''. A key that matches no row changes
     // nothing. Returns true.

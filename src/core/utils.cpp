@@ -394,6 +394,22 @@ bool temTabela(const QSqlDatabase &banco, const QString &tabela)
     return query.next() && query.value(0).toInt() > 0;
 }
 
+bool temColuna(const QSqlDatabase &banco, const QString &tabela, const QString &coluna)
+{
+    QSqlQuery query(banco);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS "
+                                 "WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"));
+    query.addBindValue(tabela);
+    query.addBindValue(coluna);
+    if (!query.exec())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    return query.next() && query.value(0).toInt() > 0;
+}
+
+const QString kTabelaTitulos = QStringLiteral("MOVIMENTO_GERAL");
+const QString kColunaSaldoBaixado = QStringLiteral("SALDO_BAIXADO");
+
 const QStringList &tabelasDasEstacoes()
 {
     static const QStringList tabelas{QStringLiteral("OPERACOES"), QStringLiteral("GUARDA_DOCUMENTOS")};
@@ -405,7 +421,7 @@ bool bancoAtualizado(const QSqlDatabase &banco)
     for (const QString &tabela : tabelasDasEstacoes())
         if (!temTabela(banco, tabela))
             return false;
-    return true;
+    return temColuna(banco, kTabelaTitulos, kColunaSaldoBaixado);
 }
 
 // The statements of db/upgrade.sql: comments and the terminator lines of
@@ -497,6 +513,11 @@ void ReservaDocumentoSacado(const QString &documento)
         throw platform::Error(MensagemBanco(existe.lastError()));
     if (existe.next())
         throw platform::Error(QStringLiteral("Sacado já Cadastrado"));
+}
+
+bool TemSaldoBaixado()
+{
+    return temColuna(Conexao(), kTabelaTitulos, kColunaSaldoBaixado);
 }
 
 bool TemTabelaOperacoes()

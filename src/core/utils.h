@@ -134,10 +134,18 @@ int UltimaOperacao(int codigoCedente);
 // Whether the database has the table of operations.
 bool TemTabelaOperacoes();
 
+// Whether the titles (MOVIMENTO_GERAL) have the column SALDO_BAIXADO, the
+// balance a settlement took, which undoing it brings back. A database made
+// before it and not yet brought up to date (its user may not change it)
+// has not: settlements are then written without it and their undo gives
+// the title back its whole face value.
+bool TemSaldoBaixado();
+
 // Brings a database made before the tables several desks rely on
-// (OPERACOES, GUARDA_DOCUMENTOS) up to date, as scripts/upgrade-db.sh does
+// (OPERACOES, GUARDA_DOCUMENTOS) or before the column
+// MOVIMENTO_GERAL.SALDO_BAIXADO up to date, as scripts/upgrade-db.sh does
 // and with the same statements (db/upgrade.sql), in transactions of its
-// own; nothing when the tables are there. Returns an empty text when the
+// own; nothing when the tables and the column are there. Returns an empty text when the
 // database is up to date, else the warning the start-up shows once (the
 // user may not change the database).
 QString AtualizaBanco();

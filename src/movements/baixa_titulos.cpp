@@ -44,13 +44,9 @@ void centraNaAreaMdi(platform::Form *form)
     }
 }
 
-const QString kInformeNossoNumero = QStringLiteral("Informe o Nosso Numero do Título");
+using movements::Centavos;
 
-// Amounts compared in whole cents, so that 0.1 + 0.2 and 0.3 are equal.
-qint64 centavos(double value)
-{
-    return qRound64(round2(value) * 100.0);
-}
+const QString kInformeNossoNumero = QStringLiteral("Informe o Nosso Numero do Título");
 
 } // namespace
 
@@ -396,11 +392,11 @@ bool T_frmBaixaTitulos::BaixaParcial(Movimento &movimento)
     if (!InputQuery(QStringLiteral("Baixa Parcial"), QStringLiteral("Valor - Sep. decimal (,)"), resposta))
         return false;
     const double valor = round2(StrToFloat(resposta.trimmed()));
-    if (centavos(valor) <= 0) {
+    if (Centavos(valor) <= 0) {
         Informacao(QStringLiteral("Valor a Pagar deve ser maior que zero!"));
         return false;
     }
-    if (centavos(valor) > centavos(t.saldo)) {
+    if (Centavos(valor) > Centavos(t.saldo)) {
         Informacao(QStringLiteral("Valor a Pagar não pode ser maior que o SALDO do Titulo!"));
         return false;
     }
@@ -500,7 +496,7 @@ void T_frmBaixaTitulos::ConfereTitulo(Escrita &escrita, const TMovimentoGeral &b
     if (!movimento.parcial) {
         // The amount received, the correction and the interest were worked
         // out from the list's balance, value and due date.
-        if (centavos(banco.Saldo) != centavos(lista.saldo) || centavos(banco.ValorTitulo) != centavos(lista.valorTitulo)
+        if (Centavos(banco.Saldo) != Centavos(lista.saldo) || Centavos(banco.ValorTitulo) != Centavos(lista.valorTitulo)
             || banco.DataVencimento != lista.vencimento)
             throw platform::Error(movements::MensagemTituloAlterado(nome));
         return;
@@ -508,9 +504,9 @@ void T_frmBaixaTitulos::ConfereTitulo(Escrita &escrita, const TMovimentoGeral &b
 
     // A partial payment comes off the balance as it stands now: another
     // desk's payment since the search is kept, never overwritten.
-    if (centavos(movimento.valorPago) > centavos(banco.Saldo))
+    if (Centavos(movimento.valorPago) > Centavos(banco.Saldo))
         throw platform::Error(movements::MensagemSaldoInsuficiente(nome, banco.Saldo));
-    const qint64 resto = centavos(banco.Saldo) - centavos(movimento.valorPago);
+    const qint64 resto = Centavos(banco.Saldo) - Centavos(movimento.valorPago);
     TMovimentoGeral &m = escrita.novo;
     m.VencimentoAnterior = banco.DataVencimento;
     m.Saldo = double(resto) / 100.0;
@@ -522,12 +518,19 @@ void T_frmBaixaTitulos::ConfereTitulo(Escrita &escrita, const TMovimentoGeral &b
 void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
 {
     EmTransacaoDeEscrita([&movimento] {
+        // A title settled keeps the balance the settlement took, for its
+        // undo; one left open keeps none (where the database has the column).
+        const bool saldoBaixado = TemSaldoBaixado();
         for (Escrita &escrita : movimento.titulos) {
             const Titulo &t = escrita.lista;
             const QString nome = movements::NomeTitulo(t.nossoNumero, t.numTitulo);
-            const TMovimentoGeral banco = movements::LeTituloTravado(QStringLiteral("SEQUENCIAL"), t.sequencial, nome);
+            const TMovimentoGeral banco =
+                movements::LeTituloTravado(QStringLiteral("SEQUENCIAL"), t.sequencial, nome, saldoBaixado);
             ConfereTitulo(escrita, banco, movimento);
-            movements::GravaTitulo(escrita.novo.SqlGravaSequencial(), nome);
+            TMovimentoGeral &novo = escrita.novo;
+            novo.GravaSaldoBaixado = saldoBaixado;
+            novo.SaldoBaixado = novo.Status == QLatin1String("L") ? std::optional<double>(banco.Saldo) : std::nullopt;
+            movements::GravaTitulo(novo.SqlGravaSequencial(), nome);
         }
     });
 }
@@ -582,14 +585,19 @@ void T_frmBaixaTitulos::SpeedButton4Click()
     // Read, checked and written in one transaction, the row locked, so that
     // another desk's payment or undo in between is never overwritten.
     EmTransacaoDeEscrita([&] {
-        TMovimentoGeral m = movements::LeTituloTravado(QStringLiteral("NOSSO_NUMERO"), nossoNumero, nome);
+        TMovimentoGeral m =
+            movements::LeTituloTravado(QStringLiteral("NOSSO_NUMERO"), nossoNumero, nome, TemSaldoBaixado());
         if (!m.Encontrado)
             throw platform::Error(QStringLiteral("Nosso Número não encontrado"));
         if (m.Status == QStringLiteral("A"))
             throw platform::Error(QStringLiteral("Título Nosso Número: ") + resposta
                                   + QStringLiteral(" já está com status Aberto"));
         m.DataPagamento = QDate();
-        m.Saldo = m.ValorTitulo;
+        // The balance the settlement took comes back (what was paid in part
+        // before it stays paid); a title settled before that balance was
+        // kept owes its whole face value again.
+        m.Saldo = m.SaldoBaixado.value_or(m.ValorTitulo);
+        m.SaldoBaixado.reset();
         m.Status = QStringLiteral("A");
         movements::GravaTitulo(m.SqlGravaNossoNumero(), nome);
     });

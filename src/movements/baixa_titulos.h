@@ -7,7 +7,9 @@
 // (part of one title's balance paid), "Prorrogação" (one title's due date
 // extended, through T_frmProrrogacao) and "Pagamento de Juros" (late
 // interest paid on one title, through T_frmJurosMora). "Excluir Baixa"
-// reopens a settled title by its nosso número.
+// reopens a settled title by its nosso número, owing again the balance its
+// settlement took (kept in SALDO_BAIXADO where the database has the
+// column; otherwise, and for titles settled before, its face value).
 //
 // A movement first collects everything it needs from the user (marks,
 // value paid, the extension or interest window); only then does it start a

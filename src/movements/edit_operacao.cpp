@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -295,6 +296,10 @@ QString T_frmEditOperacao::SqlTitulos() const
     QStringList colunas;
     for (const char *coluna : kColunasTitulos)
         colunas << QStringLiteral(" M.") + QString::fromLatin1(coluna);
+    // The balance a settled title's undo brings back follows a corrected
+    // value too (a database made before the column has none).
+    if (TemSaldoBaixado())
+        colunas << QStringLiteral(" M.SALDO_BAIXADO");
     QString sql = QStringLiteral(" SELECT ") + colunas.join(u',');
     sql += QStringLiteral(" FROM MOVIMENTO_GERAL M") + QStringLiteral(" WHERE 1 = 1");
     if (NoAditivo != 0)
@@ -443,30 +448,55 @@ void T_frmEditOperacao::IncluirTitulo()
     LimparCampos();
 }
 
-void T_frmEditOperacao::EscreveDigitados(int sacado)
+T_frmEditOperacao::Prazo T_frmEditOperacao::PrazoDigitado() const
 {
-    const QDate entrada = DTEntrada->Date();
-    const QDate vencimento = DTVencimento->Date();
-    const double fator = EdtFator->Value();
-    const double valor = EdtValor->Value();
-    const double flutuacao = EdtFloat->Value();
-    const int dias = CalculaDias(Arredonda(flutuacao), entrada, vencimento);
-    const double liquido = CalculaLiquido(dias, QStringLiteral("E"), fator, valor);
+    Prazo p;
+    p.entrada = DTEntrada->Date();
+    p.vencimento = DTVencimento->Date();
+    p.flutuacao = EdtFloat->Value();
+    p.fator = EdtFator->Value();
+    p.valor = EdtValor->Value();
+    return p;
+}
 
+void T_frmEditOperacao::EscreveDigitados(int sacado, const Prazo *carregado)
+{
     auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
     campo("SACADOS")->setAsInteger(sacado);
-    campo("DATA_ENTRADA")->setAsDateTime(DataHora(entrada));
-    campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(vencimento));
-    campo("FATOR")->setAsFloat(fator);
-    campo("COMPENSACAO")->setAsFloat(flutuacao);
-    campo("VALOR_TITULO")->setAsFloat(valor);
-    campo("DIAS")->setAsInteger(dias);
-    campo("LIQUIDO")->setAsFloat(liquido);
     campo("COMP")->setAsString(Edit5->text());
     campo("COD_BANCO")->setAsString(Edit1->text());
     campo("COD_AGENCIA")->setAsString(Edit2->text());
     campo("CONTA")->setAsString(Edit3->text());
     campo("NUM_TITULO")->setAsString(Edit4->text());
+
+    // An altered title keeps every stored figure the user left as loaded
+    // (the edits show them rounded to their decimals): a new number, bank
+    // or debtor changes neither its days nor its net value.
+    const Prazo d = PrazoDigitado();
+    bool mudou = false;
+    auto escreve = [&mudou](bool diferente, const std::function<void()> &escrita) {
+        if (!diferente)
+            return;
+        escrita();
+        mudou = true;
+    };
+    const bool novo = carregado == nullptr;
+    escreve(novo || d.entrada != carregado->entrada,
+            [&] { campo("DATA_ENTRADA")->setAsDateTime(DataHora(d.entrada)); });
+    escreve(novo || d.vencimento != carregado->vencimento,
+            [&] { campo("DATA_VENCIMENTO")->setAsDateTime(DataHora(d.vencimento)); });
+    escreve(novo || d.fator != carregado->fator, [&] { campo("FATOR")->setAsFloat(d.fator); });
+    escreve(novo || d.flutuacao != carregado->flutuacao, [&] { campo("COMPENSACAO")->setAsFloat(d.flutuacao); });
+    escreve(novo || d.valor != carregado->valor, [&] { campo("VALOR_TITULO")->setAsFloat(d.valor); });
+    if (!mudou)
+        return;
+
+    // The days and the net value follow the term and money the row now holds.
+    const int dias = CalculaDias(Arredonda(campo("COMPENSACAO")->AsFloat()), campo("DATA_ENTRADA")->AsDate(),
+                                 campo("DATA_VENCIMENTO")->AsDate());
+    campo("DIAS")->setAsInteger(dias);
+    campo("LIQUIDO")->setAsFloat(
+        CalculaLiquido(dias, QStringLiteral("E"), campo("FATOR")->AsFloat(), campo("VALOR_TITULO")->AsFloat()));
 }
 
 // ---------------------------------------------------------------- altering
@@ -493,6 +523,8 @@ void T_frmEditOperacao::DBGrid1DblClick()
     edt_cpf_cnpj->RemoveMask();
     edt_cpf_cnpj->SetText(sacado.Cgc);
     edt_NomeSacado->setText(sacado.Nome);
+    // As the edits show them: what "Alterar" tells changed from untouched.
+    m_prazoCarregado = PrazoDigitado();
     ModoInclusao(false);
 }
 
@@ -509,17 +541,15 @@ void T_frmEditOperacao::_btnAlteraClick()
     if (!ValidarValorVencimento())
         return;
 
-    auto campo = [this](const char *nome) { return CDS->FieldByName(QString::fromLatin1(nome)); };
-    // A balance still equal to the face value (nothing paid) follows a new
-    // face value; a partly paid or settled title keeps its balance.
-    const bool saldoIntegral = campo("SALDO")->IsNull()
-                               || qRound64(round2(campo("SALDO")->AsFloat()) * 100)
-                                      == qRound64(round2(campo("VALOR_TITULO")->AsFloat()) * 100);
+    platform::Field *devido = nullptr;
+    double novoDevido = 0;
+    if (EdtValor->Value() != m_prazoCarregado.valor && !CorrigeSaldo(EdtValor->Value(), devido, novoDevido))
+        return;
     CDS->Edit();
     try {
-        EscreveDigitados(sacado.Codigo);
-        if (saldoIntegral && campo("STATUS")->AsString() != QLatin1String("L"))
-            campo("SALDO")->setAsFloat(round2(EdtValor->Value()));
+        EscreveDigitados(sacado.Codigo, &m_prazoCarregado);
+        if (devido)
+            devido->setAsFloat(novoDevido);
         CDS->Post();
     } catch (...) {
         CDS->Cancel();
@@ -527,6 +557,36 @@ void T_frmEditOperacao::_btnAlteraClick()
     }
     ModoInclusao(true);
     LimparCampos();
+}
+
+bool T_frmEditOperacao::CorrigeSaldo(double novoValor, platform::Field *&devido, double &novoDevido)
+{
+    using movements::Centavos;
+    auto campo = [this](const QString &nome) { return CDS->FindField(nome); };
+    const qint64 valor = Centavos(campo(QStringLiteral("VALOR_TITULO"))->AsFloat());
+    const qint64 diferenca = Centavos(novoValor) - valor;
+    devido = nullptr;
+    if (diferenca == 0)
+        return true;
+    // An open title owes its balance (none stored: its whole value); a
+    // settled one owes nothing, but its undo brings back the balance the
+    // settlement took, where that was kept.
+    platform::Field *saldo = campo(QStringLiteral("STATUS"))->AsString() == QLatin1String("L")
+                                 ? campo(QStringLiteral("SALDO_BAIXADO"))
+                                 : campo(QStringLiteral("SALDO"));
+    if (!saldo || (saldo->FieldName() == QLatin1String("SALDO_BAIXADO") && saldo->IsNull()))
+        return true;
+    const qint64 antes = saldo->IsNull() ? valor : Centavos(saldo->AsFloat());
+    const qint64 depois = antes + diferenca;
+    if (depois < 0)
+        return erro(QStringLiteral("Valor não pode ser menor que o já pago deste título (%1): o saldo ficaria "
+                                   "negativo (%2).")
+                        .arg(FormatFloat(QStringLiteral("##,##0.00"), double(valor - antes) / 100.0),
+                             FormatFloat(QStringLiteral("##,##0.00"), double(depois) / 100.0)),
+                    EdtValor);
+    devido = saldo;
+    novoDevido = double(depois) / 100.0;
+    return true;
 }
 
 void T_frmEditOperacao::_btnCancelarClick()

@@ -32,6 +32,7 @@ class TMaskEdit;
 class TRadioGroup;
 
 namespace platform {
+class Field;
 class SqlClientDataSet;
 class DataGridModel;
 struct UpdateError;
@@ -122,10 +123,31 @@ private:
     void ModoInclusao(bool inclusao);
     // Empties the entry controls; the entry date is the operation's.
     void LimparCampos();
+    // The term and the money of a title: what its days (DIAS) and net
+    // value (LIQUIDO) are worked out from.
+    struct Prazo {
+        QDate entrada;
+        QDate vencimento;
+        double flutuacao = 0;
+        double fator = 0;
+        double valor = 0;
+    };
+    // As the edits hold them.
+    Prazo PrazoDigitado() const;
     // Writes what the edits hold into CDS's row being inserted or edited:
-    // the debtor, dates, factor, float, value, the days and net value
-    // worked out from them, and the bank details.
-    void EscreveDigitados(int sacado);
+    // the debtor, the number and the bank details, and the term and money.
+    // A new title (no `carregado`) takes all of the latter, with its days
+    // and net value worked out from them; an altered one only those that
+    // differ from what the double click loaded, and its days and net value
+    // are worked out again only when one of them changed.
+    void EscreveDigitados(int sacado, const Prazo *carregado = nullptr);
+    // "Alterar" of a corrected face value: what the title still owes moves
+    // by the same amount (the balance of an open title, the balance a
+    // settled title's undo brings back); what was paid stays paid. False,
+    // with the reason shown, when the value would fall below what was paid.
+    bool CorrigeSaldo(double novoValor, platform::Field *&devido, double &novoDevido);
+    // The term and money the double click put in the edits.
+    Prazo m_prazoCarregado;
     // Cheque fields enabled only for cheques.
     void HabilitaCamposCheque(bool cheque);
 };

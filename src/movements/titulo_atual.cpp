@@ -32,6 +32,11 @@ QString inicioDeFrase(const QString &titulo)
 
 } // namespace
 
+qint64 Centavos(double valor)
+{
+    return qRound64(round2(valor) * 100.0);
+}
+
 QString NomeTitulo(int nossoNumero, const QString &numTitulo)
 {
     QString nome = QStringLiteral("o título ") + IntToStr(nossoNumero);
@@ -66,7 +71,7 @@ QString MensagemSaldoInsuficiente(const QString &titulo, double saldo)
            + kPesquiseNovamente;
 }
 
-TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &titulo)
+TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &titulo, bool saldoBaixado)
 {
     // The columns TMovimentoGeral loads, in its order. WITH LOCK holds the
     // row for this transaction: another desk's write waits for it, and a
@@ -76,7 +81,8 @@ TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &
         QStringLiteral("SELECT SEQUENCIAL, CODIGO_CEDENTE, SACADOS, DATA_ENTRADA, NOSSO_NUMERO, NUM_TITULO, "
                        "DATA_VENCIMENTO, DATA_PAGAMENTO, DATA_DEVOLUCAO, VENCIMENTO_ANTERIOR, VENCIMENTO_ORIGINAL, "
                        "CORRECAO_POR_PRORROGACAO, CORRECAO_JUROSMORA, FATOR_PRORROGACAO, FATOR_JUROSMORA, "
-                       "DEVOLVIDO, MOTIVO_DEVOLUCAO, VALOR_TITULO, SALDO, STATUS FROM MOVIMENTO_GERAL WHERE ")
+                       "DEVOLVIDO, MOTIVO_DEVOLUCAO, VALOR_TITULO, SALDO, STATUS")
+        + (saldoBaixado ? QStringLiteral(", SALDO_BAIXADO") : QString()) + QStringLiteral(" FROM MOVIMENTO_GERAL WHERE ")
         + chave + QStringLiteral(" = ? WITH LOCK");
     QSqlQuery query(Conexao());
     query.setForwardOnly(true);
@@ -90,6 +96,7 @@ TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &
         falhaBanco(query.lastError(), titulo);
     TMovimentoGeral atual;
     atual.CarregaCampos(query);
+    atual.GravaSaldoBaixado = saldoBaixado;
     return atual;
 }
 

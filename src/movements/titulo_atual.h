@@ -14,6 +14,10 @@
 
 namespace movements {
 
+// An amount in whole cents, so that amounts are compared and added exactly
+// (0.1 + 0.2 and 0.3 are equal).
+qint64 Centavos(double valor);
+
 // How messages name a title: "o título 601", or "o título 601 (nº T-1)"
 // when it has a number of its own.
 QString NomeTitulo(int nossoNumero, const QString &numTitulo = QString());
@@ -28,10 +32,12 @@ QString MensagemSaldoInsuficiente(const QString &titulo, double saldo);
 
 // Reads the title whose `chave` column ("SEQUENCIAL" or "NOSSO_NUMERO")
 // equals `valor`, inside the running transaction, and locks its row until
-// the transaction ends. Encontrado is false when there is none. A conflict
+// the transaction ends. Encontrado is false when there is none. With
+// `saldoBaixado` (the database has the column, TemSaldoBaixado) it reads
+// SALDO_BAIXADO too, and the title's writes set it. A conflict
 // with another desk's transaction raises platform::DbError with the
 // conflict message naming `titulo`; another failure, the database's text.
-TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &titulo);
+TMovimentoGeral LeTituloTravado(const QString &chave, int valor, const QString &titulo, bool saldoBaixado);
 
 // Runs one UPDATE of the title. A conflict raises the conflict message
 // naming `titulo`; an update that reaches no row raises

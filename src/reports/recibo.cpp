@@ -371,7 +371,8 @@ namespace reports {
 
 QString ValorPorExtenso(double valor)
 {
-    return ValorExtenso(FloatToStr(valor));
+    // The words name the cents the figure shows (",0.00" rounds the same way).
+    return ValorExtenso(FloatToStr(round2(valor)));
 }
 
 void PreparaRecibo(TfrmRecibo *recibo, const QString &pagador, double valor, const QString &assinante)

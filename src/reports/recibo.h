@@ -120,8 +120,8 @@ private:
 
 namespace reports {
 
-// The amount in words as the receipt writes it ("" for zero and for a
-// negative amount).
+// The amount in words as the receipt writes it, of the amount rounded to
+// cents as its figure shows it ("" for zero and for a negative amount).
 QString ValorPorExtenso(double valor);
 
 // What every opener sets before showing the receipt: the payer, the amount,

@@ -465,6 +465,10 @@ void TestNumEdit::paste_data()
     QTest::newRow("letters") << "abc" << "7" << 7.0;
     QTest::newRow("currency") << "R$ 12,50" << "7" << 7.0;
     QTest::newRow("two lines") << "1\n2" << "7" << 7.0;
+    // More decimals than typing allows: rounded to them, as the display shows them.
+    QTest::newRow("more decimals") << "1.234,5678" << "1234,57" << 1234.57;
+    QTest::newRow("rounded to a whole number") << "1,999" << "2" << 2.0;
+    QTest::newRow("half a cent") << "0,005" << "0,01" << 0.01;
 }
 
 void TestNumEdit::paste()
@@ -515,7 +519,8 @@ void TestNumEdit::drop()
     form.edit->SetBeepOnError(false);
     form.edit->SetValue(12);
     form.enter();
-    for (const QString &dropped : {QString("x"), QString("3")}) {
+    // A number dropped with more decimals than typing allows is rounded to them.
+    for (const QString &dropped : {QString("x"), QString("3"), QString(",456")}) {
         auto mime = std::make_unique<QMimeData>();
         mime->setText(dropped);
         const QPointF at(form.edit->width() - 25, form.edit->height() / 2.0); // after the text
@@ -524,8 +529,8 @@ void TestNumEdit::drop()
         // while a drag is in progress.
         static_cast<QObject *>(form.edit)->event(&event);
     }
-    QCOMPARE(form.edit->Text(), QString("123"));
-    QCOMPARE(form.edit->Value(), 123.0);
+    QCOMPARE(form.edit->Text(), QString("123,46"));
+    QCOMPARE(form.edit->Value(), 123.46);
 }
 
 void TestNumEdit::formatOnEditing()

@@ -17,11 +17,13 @@
 namespace {
 
 // A database as an older installation left it: no table of operations, no
-// guard of documents, two operations stored.
+// guard of documents, no balance kept by the settlements, two operations
+// stored.
 void TornaAntigo(TestDb &db)
 {
     db.exec("DROP TABLE OPERACOES");
     db.exec("DROP TABLE GUARDA_DOCUMENTOS");
+    db.exec("ALTER TABLE MOVIMENTO_GERAL DROP SALDO_BAIXADO");
     for (const char *titulo : {"('A1', 7, 1)", "('A2', 7, 1)", "('B1', 7, 2)"})
         db.exec(QString("INSERT INTO MOVIMENTO_GERAL (NUM_TITULO, CODIGO_CEDENTE, NO_ADITIVO) VALUES %1").arg(titulo));
 }
@@ -75,6 +77,7 @@ class TestBancoEstacoes : public QObject {
 
 private slots:
     void bancoAntigoAtualizadoAoConectar();
+    void colunaNovaAcrescentada();
     void semPermissaoAvisa();
     void pastaDoMotorRecusada();
     void arquivoPresoPorOutroPrograma();
@@ -102,12 +105,28 @@ void TestBancoEstacoes::bancoAntigoAtualizadoAoConectar()
     QVERIFY(!QSqlQuery(db.connection()).exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 3)"));
     db.connection().rollback();
     QCOMPARE(ProximaOperacao(7), 4);
-    // Both tables as a new database makes them.
+    // Both tables, and the titles' columns, as a new database makes them.
     TestDb nova;
-    const QString colunas = "SELECT RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$FIELD_POSITION, RDB$NULL_FLAG "
-                            "FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('OPERACOES', 'GUARDA_DOCUMENTOS') "
+    const QString colunas = "SELECT R.RDB$RELATION_NAME, R.RDB$FIELD_NAME, R.RDB$FIELD_POSITION, R.RDB$NULL_FLAG, "
+                            "F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS R "
+                            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                            "WHERE R.RDB$RELATION_NAME IN ('OPERACOES', 'GUARDA_DOCUMENTOS', 'MOVIMENTO_GERAL') "
                             "ORDER BY 1, 3";
     QCOMPARE(db.rows(colunas), nova.rows(colunas));
+    QVERIFY(TemSaldoBaixado());
+    DefineConexao(QSqlDatabase());
+}
+
+// A database that has the tables of several desks but not the balance the
+// settlements keep is brought up to date too.
+void TestBancoEstacoes::colunaNovaAcrescentada()
+{
+    TestDb db;
+    db.exec("ALTER TABLE MOVIMENTO_GERAL DROP SALDO_BAIXADO");
+    DefineConexao(db.connection());
+    QVERIFY(!TemSaldoBaixado());
+    QCOMPARE(AtualizaBanco(), QString());
+    QVERIFY(TemSaldoBaixado());
     DefineConexao(QSqlDatabase());
 }
 

@@ -136,6 +136,8 @@ private slots:
     void jurosDeTituloNaoVencido();
     void excluirBaixa_data();
     void excluirBaixa();
+    void excluirBaixaDevolveOSaldoBaixado_data();
+    void excluirBaixaDevolveOSaldoBaixado();
     void duasJanelasBaixamOMesmoTitulo();
     void pagamentosParciaisDeListasVelhas();
     void tituloMovidoPorOutraEstacao_data();
@@ -691,6 +693,84 @@ void TestBaixaTitulos::excluirBaixa()
                 QCOMPARE(l[coluna], antes40[coluna]);
     }
     QVERIFY(j.recibos.isEmpty());
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado_data()
+{
+    QTest::addColumn<bool>("comColuna");
+    QTest::addColumn<bool>("baixaTotal");
+    QTest::addColumn<double>("saldoDevolvido");
+
+    // 1.000,00 paid 400,00 in part, then the 600,00 left: the undo brings
+    // back the 600,00 the settlement took (the 400,00 stay paid).
+    QTest::newRow("baixa total do resto") << true << true << 600.0;
+    QTest::newRow("parcial que liquida") << true << false << 600.0;
+    // A database without the column (a user who may not bring it up to
+    // date) settles and undoes as before: the whole face value comes back.
+    QTest::newRow("banco sem a coluna") << false << true << 1000.0;
+}
+
+void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado()
+{
+    QFETCH(bool, comColuna);
+    QFETCH(bool, baixaTotal);
+    QFETCH(double, saldoDevolvido);
+
+    Carteira c;
+    if (!comColuna)
+        c.db.exec("ALTER TABLE MOVIMENTO_GERAL DROP SALDO_BAIXADO");
+    const QDate vencimento = hoje(10);
+    c.titulo(10, vencimento, 1000);
+    ScriptedDialogs dialogs;
+    Janela j;
+    digita(j.w._EdtNosso_Numero, "10");
+    j.tipo(T_frmBaixaTitulos::BaixaParcialTipo);
+    dialogs.expectInput("Valor - Sep. decimal (,)", QString("400,00"));
+    clica(j.w.SpeedButton2);
+    QCOMPARE(c.linha(10)["SALDO"].toDouble(), 600.0);
+    if (comColuna)
+        QVERIFY(c.linha(10)["SALDO_BAIXADO"].isNull()); // still open
+
+    if (baixaTotal) {
+        j.tipo(T_frmBaixaTitulos::BaixaTotalTipo);
+        j.marcaTitulo(10);
+    } else {
+        dialogs.expectInput("Valor - Sep. decimal (,)", QString("600,00"));
+    }
+    clica(j.w.SpeedButton2);
+    QVariantMap l = c.linha(10);
+    QCOMPARE(l["STATUS"].toString(), QString("L"));
+    QCOMPARE(l["SALDO"].toDouble(), 0.0);
+    QCOMPARE(j.recibos.size(), 2);
+    QCOMPARE(j.recibos[1].valor, 600.0);
+    if (comColuna)
+        QCOMPARE(l["SALDO_BAIXADO"].toDouble(), 600.0);
+    else
+        QVERIFY(!l.contains("SALDO_BAIXADO"));
+    const QVariantMap baixado = l;
+
+    dialogs.expectInput("Nosso No.", QString("10"));
+    clica(j.w.SpeedButton4);
+    l = c.linha(10);
+    QCOMPARE(l["SALDO"].toDouble(), saldoDevolvido);
+    QCOMPARE(l["STATUS"].toString(), QString("A"));
+    QVERIFY(l["DATA_PAGAMENTO"].isNull());
+    if (comColuna)
+        QVERIFY(l["SALDO_BAIXADO"].isNull()); // open again: nothing to bring back
+    // The due dates stay as the settlement left them.
+    for (const char *coluna : {"DATA_VENCIMENTO", "VENCIMENTO_ANTERIOR", "VENCIMENTO_ORIGINAL", "VALOR_TITULO"})
+        QCOMPARE(l[coluna], baixado[coluna]);
+
+    // Settled again, it keeps the balance taken this time.
+    j.tipo(T_frmBaixaTitulos::BaixaTotalTipo);
+    clica(j.w.SpeedButton1);
+    j.marcaTitulo(10);
+    clica(j.w.SpeedButton2);
+    QCOMPARE(j.recibos.last().valor, saldoDevolvido);
+    if (comColuna)
+        QCOMPARE(c.linha(10)["SALDO_BAIXADO"].toDouble(), saldoDevolvido);
+    QVERIFY(!EmTransacao());
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -234,6 +234,10 @@ private slots:
     void campoCheioPassaAdiante();
     void alteracao();
     void cancelarAlteracao();
+    void correcaoMudaSoOQueToca_data();
+    void correcaoMudaSoOQueToca();
+    void valorAbaixoDoPagoRecusado_data();
+    void valorAbaixoDoPagoRecusado();
     void excluir();
     void cancelarTudo();
     void cancelarTudoDuranteAlteracao();
@@ -600,8 +604,7 @@ void TestEditOperacao::cancelarAlteracao()
     Base b;
     ScriptedDialogs dialogs;
     QPointer<T_frmEditOperacao> w = b.abre();
-    // A partly paid title keeps its balance; an unregistered debtor or an
-    // empty due date is not written.
+    // An unregistered debtor or an empty due date is not written.
     b.db.exec("UPDATE MOVIMENTO_GERAL SET SALDO = 200 WHERE NUM_TITULO = 'A1'");
     w->CarregarTitulos();
     duploClique(w, "A1");
@@ -627,7 +630,149 @@ void TestEditOperacao::cancelarAlteracao()
     clica(w->_btnAltera);
     fecha(w);
     QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1500.0);
-    QCOMPARE(b.linha("A1")["SALDO"].toDouble(), 200.0);
+    QCOMPARE(b.linha("A1")["SALDO"].toDouble(), 700.0); // 800,00 paid stay paid
+    VERIFY_DIALOGS(dialogs);
+}
+
+namespace {
+
+// Title A2 made a title of 1.000,00 at factor 3 for 45 days, bought with
+// simple interest (net 955,00), then `antes` (SQL assignments) over it.
+void tituloDe1000(Base &b, const QString &antes)
+{
+    b.db.exec("UPDATE MOVIMENTO_GERAL SET VALOR_TITULO = 1000, SALDO = 1000, FATOR = 3, COMPENSACAO = 0, "
+              "DATA_VENCIMENTO = '2013-04-18', DIAS = 45, LIQUIDO = 955 WHERE NUM_TITULO = 'A2'");
+    if (!antes.isEmpty())
+        b.db.exec("UPDATE MOVIMENTO_GERAL SET " + antes + " WHERE NUM_TITULO = 'A2'");
+}
+
+} // namespace
+
+void TestEditOperacao::correcaoMudaSoOQueToca_data()
+{
+    QTest::addColumn<QString>("campo");       // the edit changed after the double click
+    QTest::addColumn<QString>("texto");       // what is typed into it
+    QTest::addColumn<QString>("antes");       // the title as stored before
+    QTest::addColumn<QVariantMap>("depois");  // columns as stored after "Alterar", "Fechar"
+
+    const QVariantMap mantidos{{"DIAS", 45}, {"LIQUIDO", 955.0}, {"SALDO", 1000.0}, {"VALOR_TITULO", 1000.0},
+                               {"DATA_VENCIMENTO", QDate(2013, 4, 18)}, {"FATOR", 3.0}};
+    auto com = [&mantidos](const QVariantMap &mudados) {
+        QVariantMap m = mantidos;
+        m.insert(mudados);
+        return m;
+    };
+    // A partial settlement took 400,00 and moved the due date 10 days.
+    const QString parcial = "SALDO = 600, DATA_VENCIMENTO = '2013-04-28'";
+
+    // Neither the days nor the net value are fed by the number, the
+    // cheque's bank or the debtor: they stay as bought.
+    QTest::newRow("numero") << "Edit4" << "B9" << "" << com({{"NUM_TITULO", "B9"}});
+    QTest::newRow("numero apos parcial") << "Edit4" << "B9" << parcial
+                                         << com({{"NUM_TITULO", "B9"}, {"SALDO", 600.0},
+                                                 {"DATA_VENCIMENTO", QDate(2013, 4, 28)}});
+    QTest::newRow("numero, fator com mais casas que a edicao")
+        << "Edit4" << "B9" << "FATOR = 3.00005" << com({{"NUM_TITULO", "B9"}, {"FATOR", 3.00005}});
+    QTest::newRow("banco do cheque") << "Edit1" << "237" << "" << com({{"COD_BANCO", "237"}});
+    QTest::newRow("sacado") << "edt_cpf_cnpj" << CpfJose << "" << com({{"SACADOS", 1}});
+
+    // What feeds them is worked out again, compounded as for a new title;
+    // the balance moves by the value's difference.
+    QTest::newRow("valor") << "EdtValor" << "1200" << ""
+                           << com({{"VALOR_TITULO", 1200.0}, {"SALDO", 1200.0}, {"LIQUIDO", 1145.46}});
+    QTest::newRow("valor com 400 pagos") << "EdtValor" << "1200" << "SALDO = 600"
+                                         << com({{"VALOR_TITULO", 1200.0}, {"SALDO", 800.0}, {"LIQUIDO", 1145.46}});
+    QTest::newRow("valor apos parcial") << "EdtValor" << "1200" << parcial
+                                        << com({{"VALOR_TITULO", 1200.0}, {"SALDO", 800.0}, {"DIAS", 55},
+                                                {"LIQUIDO", 1133.10}, {"DATA_VENCIMENTO", QDate(2013, 4, 28)}});
+    QTest::newRow("vencimento") << "DTVencimento" << "23042013" << ""
+                                << com({{"DIAS", 50}, {"LIQUIDO", 949.40}, {"DATA_VENCIMENTO", QDate(2013, 4, 23)}});
+    QTest::newRow("fator") << "EdtFator" << "2" << "" << com({{"FATOR", 2.0}, {"LIQUIDO", 969.80}});
+    QTest::newRow("float") << "EdtFloat" << "2" << "" << com({{"COMPENSACAO", 2.0}, {"DIAS", 47}, {"LIQUIDO", 952.49}});
+
+    // A settled title owes nothing; the balance its undo brings back, where
+    // it was kept, moves with the value.
+    QTest::newRow("valor de titulo liquidado")
+        << "EdtValor" << "1200" << "SALDO = 0, STATUS = 'L'"
+        << com({{"VALOR_TITULO", 1200.0}, {"SALDO", 0.0}, {"LIQUIDO", 1145.46}, {"SALDO_BAIXADO", QVariant()}});
+    QTest::newRow("valor de titulo liquidado com saldo baixado")
+        << "EdtValor" << "1200" << "SALDO = 0, STATUS = 'L', SALDO_BAIXADO = 600"
+        << com({{"VALOR_TITULO", 1200.0}, {"SALDO", 0.0}, {"LIQUIDO", 1145.46}, {"SALDO_BAIXADO", 800.0}});
+}
+
+void TestEditOperacao::correcaoMudaSoOQueToca()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, antes);
+    QFETCH(QVariantMap, depois);
+
+    Base b;
+    tituloDe1000(b, antes);
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    if (campo == "DTVencimento")
+        digitaData(w->DTVencimento, QDate::fromString(texto, "ddMMyyyy"));
+    else
+        digita(w->findChild<QLineEdit *>(campo), texto);
+    clica(w->_btnAltera);
+    QVERIFY(!w->EmAlteracao());
+    fecha(w);
+    VERIFY_DIALOGS(dialogs);
+
+    const QVariantMap r = b.linha(depois.value("NUM_TITULO", "A2").toString());
+    QVERIFY(!r.isEmpty());
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it) {
+        const QVariant &gravado = r.value(it.key());
+        if (it.value().isNull())
+            QVERIFY2(gravado.isNull(), qPrintable(it.key()));
+        else if (it.value().typeId() == QMetaType::QDate)
+            QCOMPARE(dataDe(gravado), it.value().toDate());
+        else if (it.value().typeId() == QMetaType::Double)
+            QVERIFY2(qFuzzyCompare(gravado.toDouble(), it.value().toDouble()),
+                     qPrintable(it.key() + ": " + gravado.toString()));
+        else
+            QCOMPARE(gravado.toString(), it.value().toString());
+    }
+}
+
+void TestEditOperacao::valorAbaixoDoPagoRecusado_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::newRow("aberto com 400 pagos") << "SALDO = 600";
+    QTest::newRow("liquidado depois de 400 pagos") << "SALDO = 0, STATUS = 'L', SALDO_BAIXADO = 600";
+}
+
+// A value below what was already paid would leave a balance below zero:
+// refused, saying why, and nothing is written.
+void TestEditOperacao::valorAbaixoDoPagoRecusado()
+{
+    QFETCH(QString, antes);
+    Base b;
+    tituloDe1000(b, antes);
+    const QVariantMap gravado = b.linha("A2");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    digita(w->EdtValor, "300");
+    digita(w->Edit4, "B9");
+    dialogs.expect(mtError, "Valor não pode ser menor que o já pago deste título (400,00): o saldo ficaria "
+                            "negativo (-100,00).");
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w->EmAlteracao());
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+
+    // 400,00, all that was paid, is accepted: nothing left to pay.
+    digita(w->EdtValor, "400");
+    clica(w->_btnAltera);
+    QVERIFY(!w->EmAlteracao());
+    fecha(w);
+    const QVariantMap r = b.linha("B9");
+    QCOMPARE(r["VALOR_TITULO"].toDouble(), 400.0);
+    QCOMPARE(r["SALDO"].toDouble(), 0.0);
+    QCOMPARE(r["STATUS"].toString(), gravado["STATUS"].toString());
     VERIFY_DIALOGS(dialogs);
 }
 

@@ -16,6 +16,7 @@
 #include "reports/recibo.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -96,6 +97,8 @@ private slots:
     void valor_data();
     void valor();
     void valorDigitado();
+    void valorColado_data();
+    void valorColado();
     void duasViasIguais();
     void linhaDaData();
     void corteForaDaPagina2();
@@ -253,6 +256,48 @@ void TestRecibo::valorDigitado()
     QTest::keyClick(j.w.edit2, Qt::Key_Tab);
     QCOMPARE(j.w.Edit7->text(), QString("21,30"));
     QCOMPARE(j.w.Label12->text(), QString("vinte e um reais e trinta centavos"));
+}
+
+void TestRecibo::valorColado_data()
+{
+    QTest::addColumn<QString>("colado");
+    QTest::addColumn<QString>("texto");   // the edit's text after the paste
+    QTest::addColumn<QString>("figura");
+    QTest::addColumn<QString>("extenso");
+
+    // More decimals than typing allows are rounded to cents, as the figure
+    // shows them, and the words name those cents.
+    QTest::newRow("quatro casas") << "1.234,5678" << "1234,57" << "1.234,57" << kExtenso1234;
+    QTest::newRow("arredonda para o real") << "1,999" << "2" << "2,00" << "dois reais";
+    QTest::newRow("meio centavo") << "0,005" << "0,01" << "0,01" << "um centavo";
+    QTest::newRow("centavos, como colado") << "12,5" << "12,5" << "12,50" << "doze reais e cinquenta centavos";
+}
+
+void TestRecibo::valorColado()
+{
+    QFETCH(QString, colado);
+    QFETCH(QString, texto);
+    QFETCH(QString, figura);
+    QFETCH(QString, extenso);
+
+    Janela j;
+    QCOMPARE(nomeDoFoco(), QString("edit2"));
+    j.w.edit2->selectAll();
+    QApplication::clipboard()->setText(colado);
+    QTest::keySequence(j.w.edit2, QKeySequence::Paste);
+    QCOMPARE(j.w.edit2->Text(), texto);
+    QTest::keyClick(j.w.edit2, Qt::Key_Return);
+    QCOMPARE(nomeDoFoco(), QString("Edit1"));
+    QCOMPARE(j.w.Edit7->text(), figura);
+    QCOMPARE(j.w.Label12->text(), extenso);
+
+    const ReportDocument doc = j.imprime();
+    QCOMPARE(doc.textOf("QRLabel7"), QStringList(2, figura));
+    QCOMPARE(doc.textOf("QRLabel9"), QStringList(2, "(" + figura + ") " + extenso));
+    j.w.Recibo->First();
+    QCOMPARE(FormatFloat(",0.00", j.w.Recibo->FieldByName("Valor")->AsFloat()), figura);
+    // Wherever an amount is put into words, the words name the figure's cents.
+    QCOMPARE(reports::ValorPorExtenso(StrToFloat(colado.remove('.'))), extenso);
 }
 
 void TestRecibo::duasViasIguais()

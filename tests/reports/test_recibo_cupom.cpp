@@ -12,6 +12,7 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/recibo.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -113,6 +114,7 @@ private slots:
     void linhasVariaveis_data();
     void linhasVariaveis();
     void outroRelatorioAberto();
+    void valorColado();
 
 private:
     std::unique_ptr<SemImpressoras> m_sistema;
@@ -304,6 +306,23 @@ void TestReciboCupom::outroRelatorioAberto()
     QVERIFY(TKolvane::RelatorioAberto());
     QCOMPARE(TKolvane::Buffer(), antes);
     QVERIFY(outro.Abortar());
+}
+
+// An amount pasted with more decimals than cents: the coupon's words name
+// the cents of its figure.
+void TestReciboCupom::valorColado()
+{
+    TfrmRecibo w;
+    w.show();
+    preenche(w, QStringLiteral("Ana"), 0, QStringLiteral("Ana"));
+    w.edit2->setFocus();
+    w.edit2->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("1,999"));
+    QTest::keySequence(w.edit2, QKeySequence::Paste);
+    const Cupom c = imprime(w);
+    QVERIFY(c.previa);
+    QVERIFY2(c.buffer.contains(item(3, 36, "002", "VALOR R$: 2,00")), qPrintable(c.buffer.join(QLatin1Char(10))));
+    QVERIFY2(c.buffer.contains(item(7, 1, "064", "(2,00) dois reais")), qPrintable(c.buffer.join('\n')));
 }
 
 QTEST_MAIN(TestReciboCupom)
