@@ -8,7 +8,8 @@
 // that takes input methods: it sends the dead key's mark as the text being
 // composed (pre-edit), then the composed letter as its commit string. A
 // widget that takes no input method gets no composition: the dead key gives
-// nothing and the plain letter arrives as a key.
+// nothing and the plain letter arrives as a key. The event loop then runs
+// once, as it does after the input method has spoken.
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -62,5 +63,8 @@ inline void TypeWithDeadKeys(QWidget *widget, const QString &text)
         QInputMethodEvent composed;
         composed.setCommitString(QString(c));
         QApplication::sendEvent(widget, &composed);
+        // What the input method handed over is delivered as the window
+        // system's events are, by the event loop.
+        QCoreApplication::processEvents();
     }
 }

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace platform {
 
@@ -28,21 +30,35 @@ protected:
             event->accept();  // a composition in progress
             return true;
         }
-        QPointer<QWidget> widget = static_cast<QWidget *>(watched);
-        const QList<uint> characters = input->commitString().toUcs4();
         event->accept();
-        for (const uint c : characters) {
+        type(static_cast<QWidget *>(watched), input->commitString());
+        return true;
+    }
+
+private:
+    static void type(QWidget *widget, const QString &composed)
+    {
+        // Under X the input method hands the composed letter over at once,
+        // while the keys read with the one that completed it (typed before
+        // and after it) wait in the window system's queue: the letter takes
+        // its place in that queue, as a key typed there, and reaches the
+        // control that has the focus when its turn comes.
+        QWindow *window = widget->window()->windowHandle();
+        const QPointer<QWidget> target = widget; // (a widget of no window: typed into it at once)
+        for (const uint c : composed.toUcs4()) {
             const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
             // A letter's key is its capital, as for a letter on a key.
             const int key = int(QChar::toUpper(c));
             for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                if (!widget)
-                    return true;
-                QKeyEvent typed(type, key, Qt::NoModifier, text);
-                QCoreApplication::sendEvent(widget, &typed);
+                if (window) {
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window, type, key, Qt::NoModifier, text);
+                } else if (target) {
+                    QKeyEvent typed(type, key, Qt::NoModifier, text);
+                    QCoreApplication::sendEvent(target, &typed);
+                }
             }
         }
-        return true;
     }
 };
 
