@@ -5,11 +5,15 @@ set -euo pipefail
 
 # firebird-dev: the Firebird client's C header (ibase.h), for the look-ups
 # that run on the client library directly (src/platform/data/lookup.cpp).
+# qt6-base-private-dev: the interface of Qt's queue of window-system events
+# (qpa/qwindowsysteminterface.h), for the letters composed with dead keys
+# that must take their place among the keys typed with them
+# (src/platform/ui/composed_text.cpp); headers only, nothing at run time.
 # libxcb1-dev: the X11 client header and library, for the keys typed around a
 # message box under X (src/platform/ui/key_handoff.cpp).
 PACKAGES=(
   build-essential cmake ninja-build
-  qt6-base-dev libqt6sql6-ibase libgl-dev
+  qt6-base-dev qt6-base-private-dev libqt6sql6-ibase libgl-dev
   firebird3.0-server-core libfbclient2 firebird3.0-utils firebird-dev
   libcups2-dev
   libxcb1-dev

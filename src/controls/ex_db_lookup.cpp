@@ -105,7 +105,10 @@ TExLookupControl::TExLookupControl(QWidget *parent)
     , m_locate(CreateLocate(nullptr))
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Takes the letters composed with dead keys ("~" then "a"), which the
+    // input method delivers; they reach the search as typed keys
+    // (platform/ui/composed_text.h).
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     m_emptyItemColor = palette().color(QPalette::Base);
     connect(m_dataLink.get(), &platform::FieldDataLink::fieldChanged, this, [this] { dataLinkRecordChanged(); });
 }

@@ -459,9 +459,15 @@ void TfEntradaSimples::RecarregaTitulos()
 
 void TfEntradaSimples::SelecionaCedente()
 {
+    // A name typed into the combo leaves its list open on the assignor it
+    // found: F2 takes that one, as Enter would have before it.
+    if (edtCedente->ListVisible())
+        edtCedente->CloseUp(true);
     const QVariant chave = ChaveCedente();
-    if (chave.isNull())
-        throw platform::Error(QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+    if (chave.isNull()) {
+        erro(QStringLiteral("Selecione o Cedente."), nullptr); // nothing changes
+        return;
+    }
     CodigoCedente = chave.toInt();
     BringToFront();
     GroupBox2->setEnabled(CodigoCedente != 0);

@@ -141,7 +141,8 @@ public:
     void RecarregaTitulos();
 
     // ---- behaviour -------------------------------------------------------
-    // F2: takes the assignor chosen in edtCedente.
+    // F2: takes the assignor chosen in edtCedente (the one its open list
+    // shows, as Enter would take it); with none, "Selecione o Cedente.".
     void SelecionaCedente();
     // Shows the chosen assignor's document, renewal date and rates.
     void MostraCedente();

@@ -2,6 +2,7 @@
 // the assignor with F2, typing titles with a kind, the checks, the list and
 // its popup menu, the totals, saving the list as one operation and closing.
 
+#include "dead_keys.h"
 #include "entry_fixture.h"
 
 #include "controls/calc_edit.h"
@@ -130,6 +131,8 @@ private slots:
     void liquidoDoTitulo();
     void inclusaoCanceladaNaoListaNada();
     void cedenteSemEscolhaEOutroCedente();
+    void nomeDigitadoNoCedenteEF2_data();
+    void nomeDigitadoNoCedenteEF2();
     void totaisDaProposta();
     void menuMudaSoALinhaAtual_data();
     void menuMudaSoALinhaAtual();
@@ -487,8 +490,8 @@ void TestEntradaSimples::cedenteSemEscolhaEOutroCedente()
     Ambiente amb;
     TfEntradaSimples *w = Abre(amb);
 
-    // F2 with no assignor in the combo: the conversion failure, nothing changes.
-    amb.dialogs.expect(mtError, QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+    // F2 with no assignor in the combo: told so, nothing changes.
+    amb.dialogs.expect(mtError, QStringLiteral("Selecione o Cedente."));
     F(w, Qt::Key_F2);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(w->CodigoCedente, 0);
@@ -502,6 +505,50 @@ void TestEntradaSimples::cedenteSemEscolhaEOutroCedente()
     QCOMPARE(w->EdtPAdv->Value(), 2.0);
     QCOMPARE(w->lbl_datarenovacao->text(), QString());
     QCOMPARE(w->CDS.RecordCount(), 1);
+}
+
+void TestEntradaSimples::nomeDigitadoNoCedenteEF2_data()
+{
+    QTest::addColumn<QString>("digitado"); // accents by dead keys
+    QTest::addColumn<int>("cedente");       // 0: none found
+    QTest::newRow("achado") << "bet" << 8;
+    QTest::newRow("com acento") << "sã" << 10;
+    QTest::newRow("nenhum") << "xyz" << 0;
+}
+
+// A name typed into the assignor combo and F2 before Enter: the assignor
+// the open list found is taken, as Enter then F2 would take it; none found
+// is told in Portuguese and changes nothing.
+void TestEntradaSimples::nomeDigitadoNoCedenteEF2()
+{
+    QFETCH(QString, digitado);
+    QFETCH(int, cedente);
+    Ambiente amb;
+    amb.db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, "
+                               "LIMITE_OPERACIONAL, CODIGO_NATUREZA, ADVALOREM) VALUES (9, 'SANTOS LTDA', 'N', "
+                               "'N', 1, 1, 3)"));
+    amb.db.exec(QStringLiteral("INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, "
+                               "LIMITE_OPERACIONAL, CODIGO_NATUREZA, ADVALOREM) VALUES (10, 'SÃO JOÃO FOMENTO', "
+                               "'N', 'N', 1, 1, 4)"));
+    TfEntradaSimples *w = Abre(amb);
+    w->edtCedente->setFocus(Qt::TabFocusReason);
+    TypeWithDeadKeys(w->edtCedente, digitado);
+    QVERIFY(w->edtCedente->ListVisible());
+    if (cedente == 0)
+        amb.dialogs.expect(mtError, QStringLiteral("Selecione o Cedente."));
+    F(w, Qt::Key_F2);
+    VERIFY_DIALOGS(amb.dialogs);
+    QVERIFY(!w->edtCedente->ListVisible());
+    QCOMPARE(w->CodigoCedente, cedente);
+    QCOMPARE(w->GroupBox3->isEnabled(), cedente != 0);
+    if (cedente == 0) {
+        QVERIFY(w->ChaveCedente().isNull());
+        QCOMPARE(QApplication::focusWidget(), w->edtCedente);
+        return;
+    }
+    QCOMPARE(w->ChaveCedente().toInt(), cedente);
+    QCOMPARE(w->EdtPAdv->Value(), cedente == 8 ? 2.0 : 4.0);
+    QCOMPARE(QApplication::focusWidget(), w->cbTipoTitulo);
 }
 
 void TestEntradaSimples::totaisDaProposta()

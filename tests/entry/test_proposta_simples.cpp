@@ -2,6 +2,7 @@
 // assignor, typing titles, the document and title checks, the list, its
 // totals and the popup menu's mass changes.
 
+#include "dead_keys.h"
 #include "entry_fixture.h"
 
 #include "controls/calc_edit.h"
@@ -113,6 +114,8 @@ private slots:
     void novoCedenteEsvaziaALista();
     void cliqueNoRotuloAbreABusca();
     void camposDoChequeAceitamSoDigitosEPonto();
+    void letrasCompostas_data();
+    void letrasCompostas();
     void focoNoTituloParaCheques();
     void modoCobrancaRenomeia();
     void documentoEntradoPorEnterDepoisDeUmErro();
@@ -724,6 +727,61 @@ void TestPropostaSimples::camposDoChequeAceitamSoDigitosEPonto()
         Digita(e, "1a-/.2");
         QTest::keyClick(e, Qt::Key_Backspace);
         QCOMPARE(e->text(), QStringLiteral("1.")); // "1.2" typed, then backspace
+    }
+}
+
+void TestPropostaSimples::letrasCompostas_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("digitado"); // accents by dead keys, over the whole text
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("lido"); // what the window reads
+
+    QTest::newRow("nome do novo emitente em maiusculas")
+        << "edt_NomeSacado" << "joão ação" << "JOÃO AÇÃO" << "JOÃO AÇÃO";
+    QTest::newRow("banco so com digitos") << "Edit1" << "2ã3é" << "23" << "23";
+    QTest::newRow("documento sem letras") << "edt_cpf_cnpj" << "529ã98é2" << "529982" << "529982";
+    QTest::newRow("valor sem letras") << "EdtValor" << "1ã5ô" << "15" << "15";
+    QTest::newRow("vencimento sem letras") << "DTVencimento" << "1ã5042013" << "15/04/2013" << "15/04/2013";
+    QTest::newRow("vencimento selecionado fica") << "DTVencimento" << "ã" << "14/03/2013" << "14/03/2013";
+}
+
+// A letter composed with a dead key ("~" then "a") is taken as the same
+// letter typed on a key: in capitals in the debtor's name, refused by the
+// edits of digits, amounts and dates (which then keep what they showed).
+void TestPropostaSimples::letrasCompostas()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, digitado);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, lido);
+    Ambiente amb;
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    PreencheTitulo(w, Entrada.addDays(10), 100, QString());
+    const bool nome = edit == QLatin1String("edt_NomeSacado");
+    if (nome)
+        SaiDoDocumento(w, CpfNovo);
+    auto *e = w->findChild<QLineEdit *>(edit);
+    QVERIFY(e);
+    Digita(e, QString());
+    TypeWithDeadKeys(e, digitado);
+    if (auto *data = qobject_cast<TDateEdit *>(e)) {
+        QCOMPARE(data->Text(), mostrado);
+        QCOMPARE(data->Date().toString(QStringLiteral("dd/MM/yyyy")), lido);
+    } else if (auto *valor = qobject_cast<TExCalcEdit *>(e)) {
+        QCOMPARE(valor->text(), mostrado);
+        QCOMPARE(valor->Value(), lido.toDouble());
+    } else if (auto *documento = qobject_cast<TMaskEdit *>(e)) {
+        QCOMPARE(documento->Text(), mostrado);
+    } else {
+        QCOMPARE(e->text(), mostrado);
+    }
+    if (nome) {
+        amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+        Clica(w->BitBtn9);
+        VERIFY_DIALOGS(amb.dialogs);
+        QCOMPARE(amb.db.value("SELECT NOME FROM SACADOS WHERE CGC = '12345678909'").toString(), lido);
     }
 }
 

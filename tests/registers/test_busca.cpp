@@ -3,6 +3,7 @@
 
 #include "ambiente.h"
 #include "chamadora.h"
+#include "dead_keys.h"
 
 #include "controls/date_edit.h"
 #include "core/chamador.h"
@@ -234,7 +235,8 @@ void TestBusca::documentoDoCedenteSoAceitaDigitos()
     ScriptedDialogs dialogs;
     auto *ced = platform::OpenChildWindow<TBus_Ced>();
     digita(ced->MaskEdit2, "1a/-1.x2B");
-    QCOMPARE(ced->MaskEdit2->Text(), QString("11.2"));
+    TypeWithDeadKeys(ced->MaskEdit2, "ã3");
+    QCOMPARE(ced->MaskEdit2->Text(), QString("11.23"));
     substitui(ced->MaskEdit2, "11222333000181");
     clica(ced->BtB3);
     QVERIFY(ced->TextoPesquisa().endsWith("WHERE    CGC = '11222333000181' ORDER BY NOME"));

@@ -2,6 +2,7 @@
 // afterwards.
 
 #include "ambiente.h"
+#include "dead_keys.h"
 
 #include "core/utils.h"
 #include "platform/data/dberror.h"
@@ -116,6 +117,8 @@ private slots:
     void sacadoConferenciaDoDocumento();
     void camposLegiveis_data();
     void camposLegiveis();
+    void letrasCompostas_data();
+    void letrasCompostas();
 };
 
 void TestCadastros::cicloCompleto_data()
@@ -812,6 +815,64 @@ void TestCadastros::camposLegiveis()
         const bool numero = e->Field()->IsNumeric();
         QCOMPARE(e->alignment() & Qt::AlignHorizontal_Mask, numero ? Qt::AlignRight : Qt::AlignLeft);
     }
+}
+
+void TestCadastros::letrasCompostas_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QStringList>("antes"); // typed first, plain keys
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("digitado"); // accents by dead keys
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QString>("consulta");
+    QTest::addColumn<QString>("gravado");
+
+    QTest::newRow("nome do cedente em maiusculas")
+        << "Cedente" << QStringList{} << "DBEdit2" << "cão são joão" << "CÃO SÃO JOÃO"
+        << "select NOME from CEDENTES" << "CÃO SÃO JOÃO";
+    QTest::newRow("endereco do cedente") << "Cedente" << QStringList{} << "DBEdit3" << "praça da sé, 1º"
+                                         << "PRAÇA DA SÉ, 1º" << "select ENDERECO from CEDENTES"
+                                         << "PRAÇA DA SÉ, 1º";
+    QTest::newRow("nome do sacado em maiusculas")
+        << "Sacado" << QStringList{"DBEdit9=12345678909"} << "DBEdit2" << "antônio güell à vista"
+        << "ANTÔNIO GÜELL À VISTA" << "select NOME from SACADOS" << "ANTÔNIO GÜELL À VISTA";
+    const QString trintaENove(39, u'A');
+    QTest::newRow("nome no limite do campo")
+        << "Cedente" << QStringList{} << "DBEdit2" << trintaENove + "ãé" << trintaENove + "Ã"
+        << "select NOME from CEDENTES" << trintaENove + "Ã";
+    QTest::newRow("descricao do feriado como digitada")
+        << "Feriado" << QStringList{"DBEdit3=25122013"} << "DBEdit2" << "Paixão" << "Paixão"
+        << "select DESCRICAO from FERIADOS" << "Paixão";
+    QTest::newRow("data do feriado recusa a letra")
+        << "Feriado" << QStringList{"DBEdit2=Natal"} << "DBEdit3" << "25ã12é2013" << "25/12/2013"
+        << "select DATA from FERIADOS" << "25/12/2013";
+}
+
+// A letter composed with a dead key ("~" then "a") is taken as the same
+// letter typed on a key: in capitals where the edit types capitals, as
+// typed elsewhere, refused where a letter is, cut at the field's size.
+void TestCadastros::letrasCompostas()
+{
+    QFETCH(QString, janela);
+    QFETCH(QStringList, antes);
+    QFETCH(QString, edit);
+    QFETCH(QString, digitado);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, consulta);
+    QFETCH(QString, gravado);
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    TEditCadastro *w = abreCadastro(janela);
+    clica(w->_sbtnIncluir);
+    preencheCampos(w, antes);
+    TDBEdit *e = campo(w, edit);
+    digita(e, QString());
+    TypeWithDeadKeys(e, digitado);
+    QCOMPARE(e->EditText(), mostrado);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(tabela(amb.db(), consulta), QStringList{gravado});
+    QCOMPARE(e->EditText(), mostrado);
+    VERIFY_DIALOGS(dialogs);
 }
 
 int main(int argc, char *argv[])

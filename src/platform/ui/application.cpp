@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/text/error.h"
+#include "platform/ui/composed_text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/key_handoff.h"
 
@@ -32,6 +33,7 @@ void ShowErrorText(const QString &message)
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     InstallKeyHandOff();
+    DeliverComposedTextAsKeys();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

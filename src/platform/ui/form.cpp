@@ -1,6 +1,7 @@
 #include "platform/ui/form.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/composed_text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/mask_edit.h"
 #include "platform/ui/mdi.h"
@@ -145,6 +146,7 @@ bool IsPopupVisible(QWidget *control)
 
 Form::Form(QWidget *parent) : QWidget(parent)
 {
+    DeliverComposedTextAsKeys();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &Form::focusChanged);
 }

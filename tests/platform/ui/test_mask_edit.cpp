@@ -5,11 +5,13 @@
 #include "paste_menu.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using platform::ScriptedDialogs;
 
@@ -41,6 +43,8 @@ private slots:
     void clickIntoAnEmptyEditStartsAtTheFirstPosition();
     void pastedAsTyped_data();
     void pastedAsTyped();
+    void composedLettersKeepTheirPlace_data();
+    void composedLettersKeepTheirPlace();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -531,6 +535,67 @@ void TestMaskEdit::pastedAsTyped()
     const QString text = lineEdit ? edit->text() : static_cast<TMaskEdit *>(edit)->Text();
     QCOMPARE(text, expected);
     QCOMPARE(edit->hasSelectedText(), stillSelected);
+}
+
+void TestMaskEdit::composedLettersKeepTheirPlace_data()
+{
+    // What the keyboard sends: plain keys ("\t" is Tab), and between
+    // brackets a letter the input method composed from a dead key and the
+    // key that follows it.
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    QTest::newRow("a name") << "" << "c[ã]o s[ã]o" << "cão são" << "";
+    QTest::newRow("after Tab, in the next edit") << "" << "p\t[é]" << "p" << "é";
+    QTest::newRow("digits: refused in its place") << kCpf << "1[ã]23" << "123.   .   -  " << "";
+}
+
+// Under X, Qt reads every key the X server has queued before it delivers
+// any, while the input method hands a composed letter over at once, ahead
+// of the keys read before it. Here the plain keys wait in Qt's queue of
+// window-system events as they do then: the composed letter takes its
+// place among them, in the edit that has the focus when its turn comes.
+void TestMaskEdit::composedLettersKeepTheirPlace()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, keys);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *edit1 = new TMaskEdit(&w);
+    auto *edit2 = new TMaskEdit(&w);
+    layout->addWidget(edit1);
+    layout->addWidget(edit2);
+    edit1->SetEditMask(mask);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    edit1->setFocus(Qt::OtherFocusReason);
+
+    QWindow *window = w.windowHandle();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] == u'[') {
+            const qsizetype end = keys.indexOf(u']', i);
+            QInputMethodEvent composed;
+            composed.setCommitString(keys.mid(i + 1, end - i - 1));
+            // To the edit that had the focus when the keys were read.
+            QApplication::sendEvent(edit1, &composed);
+            i = end;
+            continue;
+        }
+        const QString text = keys[i] == u'\t' ? QString() : QString(keys[i]);
+        const int key = keys[i] == u'\t' ? Qt::Key_Tab : keys[i].toUpper().unicode();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, type, key, Qt::NoModifier, text);
+    }
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCOMPARE(edit1->Text(), first);
+    QCOMPARE(edit2->Text(), second);
 }
 
 int main(int argc, char *argv[])
