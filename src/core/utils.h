@@ -74,8 +74,9 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
 // Failures.
 
 // The text of a database error as the server gave it (the driver's text
-// when the server gave none); a conflict with another desk's transaction
-// gives our Portuguese message instead (platform/data/dberror.h).
+// when the server gave none); a conflict with another desk's transaction, a
+// right the user lacks (named) and a read-only database give our Portuguese
+// message instead (platform::userMessage, platform/data/dberror.h).
 QString MensagemBanco(const QSqlError &error);
 // The message of any exception (platform::Error's own text, what() of others).
 QString MensagemExcecao(const std::exception &e);
@@ -134,20 +135,30 @@ int UltimaOperacao(int codigoCedente);
 // Whether the database has the table of operations.
 bool TemTabelaOperacoes();
 
-// Brings a database made before the tables several desks rely on
-// (OPERACOES, GUARDA_DOCUMENTOS) up to date, as scripts/upgrade-db.sh does
-// and with the same statements (db/upgrade.sql), in transactions of its
-// own; nothing when the tables are there. Returns an empty text when the
-// database is up to date, else the warning the start-up shows once (the
-// user may not change the database).
+// Brings a database made by an older installation up to date with what
+// several desks rely on (OPERACOES, GUARDA_DOCUMENTOS, the operations stored
+// before them registered, the indexes on the debtors' documents), as
+// scripts/upgrade-db.sh does and with the same statements (db/upgrade.sql),
+// in transactions of its own. Whether the database is up to date is read in
+// one statement; an upgrade stopped at any moment (the program killed) is
+// finished by the next start, which runs every step again: each step
+// changes nothing once done. Returns an empty text when the database is up
+// to date, else the warning the start-up shows once: why it could not be
+// brought up to date (a right the user lacks, named, or the database's
+// reason) and what that leaves unguarded.
 QString AtualizaBanco();
+// For tests: called with each statement of the upgrade before it runs, so
+// that a test can stop the program at a chosen point of the upgrade.
+void DefineAcompanhamentoAtualizacao(std::function<void(const QString &comando)> acompanha);
 
 // Inside the transaction that registers a debtor: holds the document until
 // that transaction ends (a second desk registering it waits) and raises
-// "Sacado já Cadastrado" when a debtor with it is stored. A desk holding
-// the document meanwhile raises a platform::DbError of kind Conflict: the
-// register is written again in a new transaction. An empty document holds
-// nothing; a database without GUARDA_DOCUMENTOS only looks the document up.
+// "Sacado já Cadastrado" when a debtor with it is stored. The document is
+// held and looked up by its digits, whatever punctuation it was typed or
+// stored with. A desk holding the document meanwhile raises a
+// platform::DbError of kind Conflict: the register is written again in a
+// new transaction. A document without digits holds nothing; a database
+// without GUARDA_DOCUMENTOS only looks the document up.
 void ReservaDocumentoSacado(const QString &documento);
 
 // The rates an operation was computed with, as its documents use them.
@@ -214,6 +225,14 @@ bool EhDigito(QChar c);
 QString SoNumeros(const QString &text);
 // Removes ".", "-" and "/".
 QString RemoveMascara(const QString &text);
+// The SQL expression that reads a document column of SACADOS (CGC, CPF) as
+// its digits: the punctuation of the CPF and CNPJ masks (".", "-", "/") and
+// blanks taken out, so that "100.007.919-89" stored by an older installation
+// reads "10000791989". db/schema.sql indexes both columns by exactly this
+// expression (IX_SACADOS_CGC_DIGITOS, IX_SACADOS_CPF_DIGITOS): a look-up
+// written "<expression> = ?" with the SoNumeros of the typed document goes
+// straight to the debtor.
+QString DocumentoEmDigitosSQL(const QString &coluna);
 // Check digits of a CPF (11 digits) / CNPJ (14 digits). A text of another
 // length is false; a non-digit raises "'%s' is not a valid integer value".
 bool ValidaCPF(const QString &digits);
