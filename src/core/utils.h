@@ -179,6 +179,25 @@ public:
     int Numero;
 };
 
+// A key the database gives a title on insert (SEQUENCIAL, NOSSO_NUMERO)
+// refused the number its generator drew: the generator is behind the titles
+// stored (after an import, say). The save's transaction must be rolled back;
+// ExecutaGravacaoNumerada then moves the generator past the largest number
+// stored and repeats the save by itself.
+class NumeroDoTituloOcupado : public platform::DbError {
+public:
+    NumeroDoTituloOcupado(const QString &message, const QString &gerador, const QString &coluna)
+        : platform::DbError(message, platform::DbFailure::DuplicateKey), Gerador(gerador), Coluna(coluna)
+    {
+    }
+    QString Gerador;
+    QString Coluna;
+};
+// The failure of an insert into MOVIMENTO_GERAL raised as the save should
+// see it: NumeroDoTituloOcupado for a generated key refused, else
+// platform::Error with MensagemBanco of the error.
+[[noreturn]] void FalhaInsercaoTitulo(const QSqlError &error);
+
 // Inside a save's transaction: draws the assignor's next operation number
 // and registers the operation with its rates (none: NULL). Returns the
 // number; one below 1 is returned as drawn and nothing is registered.
@@ -193,7 +212,9 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
 // ReservaOperacao the whole work is rolled back and run again in a fresh
 // transaction, by itself, with the next number. Once committed, the user is
 // told when an operation was stored under another number than the one
-// first drawn for it.
+// first drawn for it. A title number refused because its generator is
+// behind the stored titles (NumeroDoTituloOcupado) moves that generator past
+// them and runs the work again, silently.
 bool ExecutaGravacaoNumerada(const std::function<void()> &work);
 
 // The company name: RAZAO_SOCIAL of the first EMPRESA row, empty when there is none.
