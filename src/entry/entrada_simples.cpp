@@ -996,8 +996,10 @@ void TfEntradaSimples::FormCloseQuery(bool &canClose)
     // Titles still listed were not saved, whatever an earlier save did.
     if (!canClose || CDS.IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbOK | mbCancel) != mrOk)
+    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbOK | mbCancel) != mrOk) {
+        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"), CodigoCedente != 0 ? edtCedente->GetDisplayText() : QString());
         return;
+    }
     // The window stays while the titles it was asked to save are not saved.
     canClose = SalvarProposta();
 }

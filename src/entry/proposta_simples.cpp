@@ -1211,8 +1211,10 @@ void TfPropostaSimples::FormCloseQuery(bool &canClose)
     platform::Form::FormCloseQuery(canClose);
     if (!canClose || CDS.IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbYes | mbNo) != mrYes) {
+        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"), CodigoCedente != 0 ? NomeCedente : QString());
         return;
+    }
     SalvarProposta();
     // The window stays while its titles are not saved.
     canClose = CDS.IsEmpty();
