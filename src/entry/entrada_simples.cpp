@@ -872,18 +872,23 @@ bool TfEntradaSimples::GravaProposta()
     for (QSqlQuery *q : {&porCgc, &porCpf})
         q->setForwardOnly(true);
     const auto prepara = [](QSqlQuery &query, const QString &coluna) {
-        if (!query.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE %1 = ? ORDER BY CODIGO")
+        // Not ordered by the engine: it would read the whole key index in
+        // order instead of the few rows the index on the digits gives.
+        if (!query.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE %1 = ?")
                                .arg(DocumentoEmDigitosSQL(coluna))))
             throw platform::Error(MensagemBanco(query.lastError()));
     };
     prepara(porCgc, QStringLiteral("CGC"));
     prepara(porCpf, QStringLiteral("CPF"));
-    // The first debtor holding the digits, 0 when none does.
+    // The first debtor (the lowest code) holding the digits, 0 when none does.
     const auto busca = [](QSqlQuery &query, const QString &digitos) {
         query.bindValue(0, digitos);
         if (!query.exec())
             throw platform::Error(MensagemBanco(query.lastError()));
-        const int codigo = query.next() ? query.value(0).toInt() : 0;
+        int codigo = 0;
+        while (query.next())
+            if (codigo == 0 || query.value(0).toInt() < codigo)
+                codigo = query.value(0).toInt();
         query.finish();
         return codigo;
     };
@@ -997,7 +1002,8 @@ void TfEntradaSimples::FormCloseQuery(bool &canClose)
     if (!canClose || CDS.IsEmpty())
         return;
     if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbOK | mbCancel) != mrOk) {
-        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"), CodigoCedente != 0 ? edtCedente->GetDisplayText() : QString());
+        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"),
+                               CodigoCedente != 0 ? edtCedente->GetDisplayText() : QString());
         return;
     }
     // The window stays while the titles it was asked to save are not saved.

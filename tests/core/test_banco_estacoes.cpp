@@ -182,8 +182,8 @@ void TestBancoEstacoes::atualizacaoInterrompidaTerminaNoInicio()
     QCOMPARE(AtualizaBanco(), QString());
     QCOMPARE(db.rows(OperacoesRegistradas), (QList<QVariantList>{{7, 1}, {7, 2}, {7, 3}}));
     QCOMPARE(db.value("SELECT COUNT(*) FROM ATUALIZACOES WHERE ETAPA = 'OPERACOES REGISTRADAS'").toInt(), 1);
-    QCOMPARE(db.value("SELECT COUNT(*) FROM RDB$INDICES WHERE TRIM(RDB$INDEX_NAME) LIKE 'IX_SACADOS_%_DIGITOS'").toInt(),
-             2);
+    QCOMPARE(
+        db.value("SELECT COUNT(*) FROM RDB$INDICES WHERE TRIM(RDB$INDEX_NAME) LIKE 'IX_SACADOS_%_DIGITOS'").toInt(), 2);
     // Up to date now: the start after it changes nothing.
     db.exec("INSERT INTO MOVIMENTO_GERAL (NUM_TITULO, CODIGO_CEDENTE, NO_ADITIVO) VALUES ('D1', 7, 4)");
     QCOMPARE(AtualizaBanco(), QString());

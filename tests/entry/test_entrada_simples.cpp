@@ -661,8 +661,8 @@ void TestEntradaSimples::salvarGravaUmaOperacao()
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (2, 'CPF', '390.533.447-05')"));
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (3, 'CGC', '11.222.333/0001-81')"));
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF, CGC) VALUES (4, 'SEM', '', '')"));
-    amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (5, 'CPF SEM MASCARA', '11144477735')"));
-    amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (6, 'OUTRA MASCARA', '100.007.919/89')"));
+    amb.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (5, 'CPF SEM MASCARA', '11144477735')");
+    amb.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (6, 'OUTRA MASCARA', '100.007.919/89')");
     TfEntradaSimples *w = Abre(amb);
     TomaCedente(w, 7);
     Lista(w, QDate(2013, 4, 17), 1000.005, QStringLiteral("C"), QStringLiteral("529.982.247-25"));

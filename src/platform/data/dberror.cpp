@@ -66,9 +66,12 @@ QString describeRight(const MissingRight &right)
     if (right.right.isEmpty())
         return QStringLiteral("criar tabelas e índices no banco de dados");
     static const QHash<QString, QString> rights{
-        {QStringLiteral("SELECT"), QStringLiteral("leitura")},     {QStringLiteral("INSERT"), QStringLiteral("inclusão")},
-        {QStringLiteral("UPDATE"), QStringLiteral("alteração")},   {QStringLiteral("DELETE"), QStringLiteral("exclusão")},
-        {QStringLiteral("USAGE"), QStringLiteral("uso")},          {QStringLiteral("EXECUTE"), QStringLiteral("execução")},
+        {QStringLiteral("SELECT"), QStringLiteral("leitura")},
+        {QStringLiteral("INSERT"), QStringLiteral("inclusão")},
+        {QStringLiteral("UPDATE"), QStringLiteral("alteração")},
+        {QStringLiteral("DELETE"), QStringLiteral("exclusão")},
+        {QStringLiteral("USAGE"), QStringLiteral("uso")},
+        {QStringLiteral("EXECUTE"), QStringLiteral("execução")},
         {QStringLiteral("REFERENCES"), QStringLiteral("referência")},
     };
     static const QHash<QString, QString> objects{
