@@ -214,8 +214,10 @@ inline void check(QSqlQuery &q, bool ok)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// Fills an empty database with assignors, debtors, holidays and titles.
-inline void populate(const QString &path, int titles, int debtors)
+// Fills an empty database with assignors, debtors, holidays and titles,
+// `perOperation` titles to an operation, each operation registered in
+// OPERACOES as a save registers it.
+inline void populate(const QString &path, int titles, int debtors, int perOperation)
 {
     const QString name = QStringLiteral("bench-populate");
     {
@@ -258,7 +260,6 @@ inline void populate(const QString &path, int titles, int debtors)
                      "'N', ?)")));
         std::mt19937 rng(20240611u);
         const QDate first(2018, 1, 2);
-        const int perOperation = 20;
         for (int t = 0; t < titles; ++t) {
             const int cedente = 1 + (t / perOperation) % benchAssignors();
             const int aditivo = 1 + t / (perOperation * benchAssignors());
@@ -291,6 +292,8 @@ inline void populate(const QString &path, int titles, int debtors)
             q.addBindValue(situacao == 6 ? QStringLiteral("S") : QStringLiteral("N"));
             check(q, q.exec());
         }
+        check(q, q.exec(QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) "
+                                       "SELECT DISTINCT CODIGO_CEDENTE, NO_ADITIVO FROM MOVIMENTO_GERAL")));
         // the generators continue after the rows already stored
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
@@ -308,22 +311,20 @@ inline QTemporaryDir &copies()
 
 // A fresh database with `titles` rows in MOVIMENTO_GERAL and `debtors` in
 // SACADOS (plus 50 assignors and the holidays of benchHolidays()), made from
-// db/schema.sql. The filled database is kept in the bench data folder
-// (FACTORING_BENCH_DATA, default ./bench-data) under a name that changes with
-// the schema, and each call returns a new copy of it, removed at exit.
-inline QString makeBenchDatabase(int titles, int debtors)
+// db/schema.sql, `perOperation` titles to an operation. The filled database
+// is kept in the bench data folder (FACTORING_BENCH_DATA, default
+// ./bench-data) under a name that changes with the schema, and each call
+// returns a new copy of it, removed at exit.
+inline QString makeBenchDatabase(int titles, int debtors, int perOperation = 20)
 {
     if (qEnvironmentVariableIsEmpty("ISC_USER"))
         qputenv("ISC_USER", "SYSDBA");
-    const QString kept = QStringLiteral("%1/bench_%2t_%3d_%4.fdb")
-                             .arg(detail::folder())
-                             .arg(titles)
-                             .arg(debtors)
-                             .arg(detail::schemaHash());
+    const QString size = QStringLiteral("bench_%1t_%2d_%3o").arg(titles).arg(debtors).arg(perOperation);
+    const QString kept = QStringLiteral("%1/%2_%3.fdb").arg(detail::folder(), size, detail::schemaHash());
     if (!QFile::exists(kept)) {
         // the same size made from an older schema is of no more use
         QDir data(detail::folder());
-        for (const QString &old : data.entryList({QStringLiteral("bench_%1t_%2d_*.fdb").arg(titles).arg(debtors)}))
+        for (const QString &old : data.entryList({size + QStringLiteral("_*.fdb")}))
             data.remove(old);
         const QString building = kept + QStringLiteral(".part");
         QFile::remove(building);
@@ -332,7 +333,7 @@ inline QString makeBenchDatabase(int titles, int debtors)
                      {QStringLiteral(FACTORING_SOURCE_DIR) + QStringLiteral("/scripts/create-db.sh"), building});
         if (!create.waitForFinished(300000) || create.exitCode() != 0)
             throw std::runtime_error(("create-db.sh failed: " + create.readAllStandardError()).toStdString());
-        detail::populate(building, titles, debtors);
+        detail::populate(building, titles, debtors, perOperation);
         if (!QFile::rename(building, kept))
             throw std::runtime_error("cannot keep the bench database");
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the engine's plan of the statements the windows run most (the
-# look-ups of the entry, the next codes, the searches and reports by each
-# "search by" choice) on a database: an INDEX in the plan means the engine
+# look-ups of the entry, a debtor by the digits of its document, the check
+# at start that the database is up to date, the next codes, the searches and
+# reports by each "search by" choice) on a database: an INDEX in the plan means the engine
 # goes straight to the rows, NATURAL that it reads the whole table.
 # Usage: scripts/plans.sh [PATH.fdb]   (default: a new empty database from db/schema.sql)
 set -euo pipefail
@@ -17,7 +18,9 @@ if [ -z "$db" ]; then
 fi
 statements=(
   "SELECT CODIGO FROM FERIADOS WHERE DATA = '03/05/2013'"
-  "SELECT CODIGO, NOME, CGC, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, TELEFONE FROM SACADOS WHERE CGC = '52998224725'"
+  "SELECT CODIGO, NOME, CGC, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, TELEFONE FROM SACADOS WHERE REPLACE(REPLACE(REPLACE(REPLACE(CGC, '.', ''), '-', ''), '/', ''), ' ', '') = '52998224725'"
+  "SELECT CODIGO FROM SACADOS WHERE REPLACE(REPLACE(REPLACE(REPLACE(CPF, '.', ''), '-', ''), '/', ''), ' ', '') = '52998224725'"
+  "SELECT 1 FROM RDB\$DATABASE WHERE EXISTS (SELECT 1 FROM RDB\$RELATIONS WHERE RDB\$RELATION_NAME = 'OPERACOES') AND EXISTS (SELECT 1 FROM ATUALIZACOES WHERE ETAPA = 'OPERACOES REGISTRADAS') AND EXISTS (SELECT 1 FROM RDB\$INDICES WHERE RDB\$INDEX_NAME = 'IX_SACADOS_CGC_DIGITOS')"
   "SELECT CODIGO, NOME, CGC, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, TELEFONE FROM SACADOS WHERE CODIGO = 1"
   "SELECT MAX(CODIGO) FROM SACADOS"
   "SELECT MAX(CODIGO) as codigo FROM CEDENTES"

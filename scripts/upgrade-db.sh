@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Brings a database made before the tables of several desks up to date
-# (db/upgrade.sql): adds OPERACOES and GUARDA_DOCUMENTOS, and the column
-# MOVIMENTO_GERAL.SALDO_BAIXADO, as db/schema.sql defines them and registers in OPERACOES every operation already stored in
-# MOVIMENTO_GERAL, without rates (their documents keep using the rates on
-# the window). Running it again changes nothing. The program does the same
-# by itself when it connects with the right to change the database. A local path is opened embedded; "host:/path" through the server
-# with ISC_USER and ISC_PASSWORD.
+# Brings a database made by an older installation up to date with what
+# several desks rely on (db/upgrade.sql): adds OPERACOES, GUARDA_DOCUMENTOS
+# and ATUALIZACOES as db/schema.sql defines them, the indexes on the digits
+# of the debtors' documents, the column MOVIMENTO_GERAL.SALDO_BAIXADO, and
+# registers in OPERACOES every operation stored in MOVIMENTO_GERAL without a
+# row there, without rates (their
+# documents keep using the rates on the window). Each step changes nothing
+# once done: running it again, or after an upgrade that was stopped midway,
+# finishes what is missing. The program does the same by itself at start
+# when the database is not up to date and the user may change it. A local
+# path is opened embedded; "host:/path" through the server with ISC_USER and
+# ISC_PASSWORD.
 # Usage: scripts/upgrade-db.sh PATH
 set -euo pipefail
 if [ $# -ne 1 ]; then

@@ -30,7 +30,8 @@ void TSacado::BuscaCodigo()
 
 void TSacado::BuscaCgc()
 {
-    busca(QStringLiteral("CGC"), Cgc);
+    // Through the index on the document's digits.
+    busca(DocumentoEmDigitosSQL(QStringLiteral("CGC")), SoNumeros(Cgc));
 }
 
 void TSacado::CarregaCampos(QSqlQuery &query)

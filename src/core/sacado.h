@@ -24,7 +24,8 @@ public:
 
     // The debtor whose CODIGO equals Codigo.
     void BuscaCodigo();
-    // The debtor whose CGC equals Cgc exactly as stored.
+    // The debtor whose CGC holds the digits of Cgc, whatever punctuation
+    // either carries ("100.007.919-89" stored is found by "10000791989").
     void BuscaCgc();
     // Loads the query's first row by position (the columns of the lookups
     // in field order); an empty result loads empty fields and clears Encontrado.

@@ -246,9 +246,7 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
 
 QString MensagemBanco(const QSqlError &error)
 {
-    if (platform::classifyDbError(error) == platform::DbFailure::Conflict)
-        return platform::conflictMessage(QString());
-    return platform::dbErrorText(error);
+    return platform::userMessage(error);
 }
 
 QString MensagemExcecao(const std::exception &e)
@@ -410,18 +408,101 @@ bool temColuna(const QSqlDatabase &banco, const QString &tabela, const QString &
 const QString kTabelaTitulos = QStringLiteral("MOVIMENTO_GERAL");
 const QString kColunaSaldoBaixado = QStringLiteral("SALDO_BAIXADO");
 
-const QStringList &tabelasDasEstacoes()
+// What a database up to date has: each a condition on the database (true
+// when met), made by a step of db/upgrade.sql, with what its absence leaves
+// undone (for the warning; may be empty), said only when the requirement it
+// follows from (by position; -1: none) is met. Checking a new requirement at
+// start is one more line here.
+struct Requisito {
+    QString condicao;
+    QString falta;
+    int depende = -1;
+};
+
+QString existeTabela(const char *tabela)
 {
-    static const QStringList tabelas{QStringLiteral("OPERACOES"), QStringLiteral("GUARDA_DOCUMENTOS")};
-    return tabelas;
+    return QStringLiteral("EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1')")
+        .arg(QLatin1String(tabela));
 }
 
+QString existeColuna(const char *tabela, const char *coluna)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' "
+                          "AND RDB$FIELD_NAME = '%2')")
+        .arg(QLatin1String(tabela), QLatin1String(coluna));
+}
+
+QString existeIndice(const char *indice)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1')").arg(QLatin1String(indice));
+}
+
+// A step of the upgrade marked done in ATUALIZACOES (in the transaction
+// that did it).
+QString etapaConcluida(const char *etapa)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ATUALIZACOES WHERE ETAPA = '%1')").arg(QLatin1String(etapa));
+}
+
+const QList<Requisito> &requisitosDoBanco()
+{
+    static const QList<Requisito> requisitos{
+        {existeTabela("OPERACOES"), QStringLiteral("os números de operação não são protegidos entre estações: duas "
+                                                   "estações podem gravar duas operações com o mesmo número")},
+        {existeTabela("GUARDA_DOCUMENTOS"),
+         QStringLiteral("duas estações podem cadastrar o mesmo CPF/CNPJ duas vezes")},
+        {etapaConcluida("OPERACOES REGISTRADAS"),
+         QStringLiteral("as operações gravadas antes desta atualização não estão todas registradas em OPERACOES: o "
+                        "número de uma delas que perder todos os títulos pode ser dado a outra operação"),
+         0},
+        {existeIndice("IX_SACADOS_CGC_DIGITOS"),
+         QStringLiteral("a busca de emitentes pelo CPF/CNPJ lê a tabela de emitentes inteira, mais devagar")},
+        {existeIndice("IX_SACADOS_CPF_DIGITOS"), QString()},
+        {existeColuna("MOVIMENTO_GERAL", "SALDO_BAIXADO"),
+         QStringLiteral("desfazer uma baixa devolve ao título o valor de face inteiro, não o saldo que a baixa levou")},
+    };
+    return requisitos;
+}
+
+// Whether a condition on the database holds; false also when it cannot be
+// read (a table it reads is missing).
+bool vale(const QSqlDatabase &banco, const QString &condicao)
+{
+    QSqlQuery query(banco);
+    query.setForwardOnly(true);
+    return query.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE ") + condicao) && query.next();
+}
+
+// Up to date: every requirement met, checked in one statement.
 bool bancoAtualizado(const QSqlDatabase &banco)
 {
-    for (const QString &tabela : tabelasDasEstacoes())
-        if (!temTabela(banco, tabela))
-            return false;
-    return temColuna(banco, kTabelaTitulos, kColunaSaldoBaixado);
+    QStringList condicoes;
+    for (const Requisito &r : requisitosDoBanco())
+        condicoes << r.condicao;
+    return vale(banco, condicoes.join(QStringLiteral(" AND ")));
+}
+
+// What the requirements not met leave undone; empty when every one is met.
+QStringList faltasDoBanco(const QSqlDatabase &banco, bool &atualizado)
+{
+    const QList<Requisito> &requisitos = requisitosDoBanco();
+    QList<bool> valem;
+    for (const Requisito &r : requisitos)
+        valem << vale(banco, r.condicao);
+    atualizado = !valem.contains(false);
+    QStringList faltas;
+    for (qsizetype i = 0; i < requisitos.size(); ++i) {
+        const Requisito &r = requisitos.at(i);
+        if (!valem.at(i) && !r.falta.isEmpty() && (r.depende < 0 || valem.at(r.depende)))
+            faltas << r.falta;
+    }
+    return faltas;
+}
+
+std::function<void(const QString &)> &acompanhamentoAtualizacao()
+{
+    static std::function<void(const QString &)> acompanha;
+    return acompanha;
 }
 
 // The statements of db/upgrade.sql: comments and the terminator lines of
@@ -443,6 +524,40 @@ QStringList comandosAtualizacao()
     return comandos;
 }
 
+// Runs db/upgrade.sql, each COMMIT ending a transaction. Stops at the first
+// failure (its transaction rolled back) and returns it.
+std::optional<QSqlError> executaAtualizacao(QSqlDatabase &banco)
+{
+    bool aberta = false;
+    for (const QString &comando : comandosAtualizacao()) {
+        if (acompanhamentoAtualizacao())
+            acompanhamentoAtualizacao()(comando);
+        if (comando.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
+            if (aberta && !banco.commit()) {
+                const QSqlError erro = banco.lastError();
+                banco.rollback();
+                return erro;
+            }
+            aberta = false;
+            continue;
+        }
+        if (!aberta && !(aberta = banco.transaction()))
+            return banco.lastError();
+        QSqlQuery query(banco);
+        if (!query.exec(comando)) {
+            const QSqlError erro = query.lastError();
+            banco.rollback();
+            return erro;
+        }
+    }
+    if (aberta && !banco.commit()) {
+        const QSqlError erro = banco.lastError();
+        banco.rollback();
+        return erro;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString AtualizaBanco()
@@ -450,55 +565,54 @@ QString AtualizaBanco()
     QSqlDatabase banco = Conexao();
     if (bancoAtualizado(banco))
         return QString();
-    QString falha;
-    bool aberta = false;
-    for (const QString &comando : comandosAtualizacao()) {
-        if (comando.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) {
-            if (aberta && !banco.commit()) {
-                falha = MensagemBanco(banco.lastError());
-                banco.rollback();
-                break;
-            }
-            aberta = false;
-            continue;
-        }
-        if (!aberta && !(aberta = banco.transaction())) {
-            falha = MensagemBanco(banco.lastError());
-            break;
-        }
-        QSqlQuery query(banco);
-        if (!query.exec(comando)) {
-            falha = MensagemBanco(query.lastError());
-            banco.rollback();
-            aberta = false;
-            break;
-        }
-    }
-    if (aberta)
-        banco.commit();
+    const std::optional<QSqlError> falha = executaAtualizacao(banco);
     // Another desk may have brought it up to date at the same moment.
-    if (bancoAtualizado(banco))
+    bool atualizado = false;
+    const QStringList faltas = faltasDoBanco(banco, atualizado);
+    if (atualizado)
         return QString();
-    Q_UNUSED(falha);
-    return QStringLiteral("Este banco de dados foi criado antes das tabelas que protegem o trabalho de várias "
-                          "estações (OPERACOES, GUARDA_DOCUMENTOS), e este usuário não tem permissão para criá-las.\n"
-                          "Enquanto isso, os números de operação não são protegidos entre estações: duas estações "
-                          "podem gravar duas operações com o mesmo número, e cadastrar o mesmo CPF/CNPJ duas vezes.\n"
-                          "Peça ao responsável pelo banco de dados que rode scripts/upgrade-db.sh.");
+
+    const bool semPermissao = falha && platform::classifyDbError(*falha) == platform::DbFailure::NoPermission;
+    QString aviso = QStringLiteral("Este banco de dados ainda não está atualizado para o trabalho de várias estações");
+    if (semPermissao)
+        aviso += QStringLiteral(", e este usuário não tem permissão para atualizá-lo (falta a permissão de %1).")
+                     .arg(platform::describeRight(platform::missingRight(*falha)));
+    else if (falha)
+        aviso += QStringLiteral(": a atualização feita ao conectar falhou.\nMotivo: ") + MensagemBanco(*falha);
+    else
+        aviso += u'.';
+    if (!faltas.isEmpty()) {
+        aviso += QStringLiteral("\nEnquanto isso:");
+        for (const QString &falta : faltas)
+            aviso += QStringLiteral("\n- ") + falta + u'.';
+    }
+    aviso += semPermissao ? QStringLiteral("\nPeça ao responsável pelo banco de dados que rode scripts/upgrade-db.sh.")
+                          : QStringLiteral("\nO programa tenta de novo na próxima vez que for aberto; se o problema "
+                                           "continuar, peça ao responsável pelo banco de dados que rode "
+                                           "scripts/upgrade-db.sh.");
+    return aviso;
+}
+
+void DefineAcompanhamentoAtualizacao(std::function<void(const QString &)> acompanha)
+{
+    acompanhamentoAtualizacao() = std::move(acompanha);
 }
 
 void ReservaDocumentoSacado(const QString &documento)
 {
-    if (documento.trimmed().isEmpty())
+    // A document is the same whatever punctuation it was typed or stored
+    // with: it is held and looked up by its digits.
+    const QString digitos = SoNumeros(documento);
+    if (digitos.isEmpty())
         return;
     QSqlDatabase banco = Conexao();
     if (temTabela(banco, QStringLiteral("GUARDA_DOCUMENTOS"))) {
         QSqlQuery guarda(banco);
         guarda.prepare(QStringLiteral("UPDATE OR INSERT INTO GUARDA_DOCUMENTOS (CGC) VALUES (?) MATCHING (CGC)"));
-        guarda.addBindValue(documento);
+        guarda.addBindValue(digitos);
         if (!guarda.exec()) {
             const platform::DbFailure tipo = platform::classifyDbError(guarda.lastError());
-            if (tipo == platform::DbFailure::Other)
+            if (tipo != platform::DbFailure::Conflict && tipo != platform::DbFailure::DuplicateKey)
                 throw platform::Error(MensagemBanco(guarda.lastError()));
             // Another desk registered (or is registering) this document.
             throw platform::DbError(platform::conflictMessage(QStringLiteral("o CPF/CNPJ %1").arg(documento)),
@@ -507,8 +621,9 @@ void ReservaDocumentoSacado(const QString &documento)
     }
     QSqlQuery existe(banco);
     existe.setForwardOnly(true);
-    existe.prepare(QStringLiteral("SELECT FIRST 1 CODIGO FROM SACADOS WHERE CGC = ?"));
-    existe.addBindValue(documento);
+    existe.prepare(QStringLiteral("SELECT FIRST 1 CODIGO FROM SACADOS WHERE %1 = ?")
+                       .arg(DocumentoEmDigitosSQL(QStringLiteral("CGC"))));
+    existe.addBindValue(digitos);
     if (!existe.exec())
         throw platform::Error(MensagemBanco(existe.lastError()));
     if (existe.next())
@@ -558,7 +673,7 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
                                  : QVariant(QMetaType(QMetaType::QString)));
         if (!query.exec()) {
             const platform::DbFailure tipo = platform::classifyDbError(query.lastError());
-            if (tipo == platform::DbFailure::Other)
+            if (tipo != platform::DbFailure::Conflict && tipo != platform::DbFailure::DuplicateKey)
                 throw platform::Error(MensagemBanco(query.lastError()));
             // The key refused the number, or waited for the desk holding it:
             // another desk stored this operation number.
@@ -574,6 +689,46 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
         numeracao->gravado.insert(codigoCedente, numero);
     return numero;
 }
+
+void FalhaInsercaoTitulo(const QSqlError &error)
+{
+    if (platform::classifyDbError(error) == platform::DbFailure::DuplicateKey) {
+        // The keys the trigger of MOVIMENTO_GERAL fills from its generators.
+        static const struct {
+            const char *chave, *gerador, *coluna, *nome;
+        } chaves[] = {
+            {"IX_MOVIMENTO_NOSSO_NUMERO", "GEN_MOVIMENTO_NOSSO_NUMERO", "NOSSO_NUMERO", "nosso número"},
+            {"PK_MOVIMENTO_GERAL", "GEN_MOVIMENTO_SEQUENCIAL", "SEQUENCIAL", "número sequencial"},
+        };
+        const QString chave = platform::duplicateKeyName(error);
+        for (const auto &c : chaves)
+            if (chave.compare(QLatin1String(c.chave), Qt::CaseInsensitive) == 0)
+                throw NumeroDoTituloOcupado(
+                    QStringLiteral("O banco de dados deu a um título um %1 que já pertence a outro título gravado: "
+                                   "o gerador %2 está atrás dos títulos gravados (por exemplo, depois de uma "
+                                   "importação).\nNada foi gravado; os títulos continuam na lista.")
+                        .arg(QLatin1String(c.nome), QLatin1String(c.gerador)),
+                    QLatin1String(c.gerador), QLatin1String(c.coluna));
+    }
+    throw platform::Error(MensagemBanco(error));
+}
+
+namespace {
+
+// Moves the generator past the largest number its column holds (never
+// back: another desk may have moved it further meanwhile). A statement of
+// its own: a generator does not follow transactions.
+void avancaGerador(const NumeroDoTituloOcupado &ocupado)
+{
+    QSqlQuery query(Conexao());
+    if (!query.exec(QStringLiteral("SELECT GEN_ID(%1, MAXVALUE(0, (SELECT COALESCE(MAX(%2), 0) FROM MOVIMENTO_GERAL) "
+                                   "- GEN_ID(%1, 0))) FROM RDB$DATABASE")
+                        .arg(ocupado.Gerador, ocupado.Coluna)))
+        throw platform::Error(ocupado.message() + QStringLiteral("\nO gerador não pôde ser avançado: ")
+                              + MensagemBanco(query.lastError()));
+}
+
+} // namespace
 
 std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero)
 {
@@ -626,6 +781,18 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
             CancelaTransacao();
             if (tentativa < kTentativasNumeracao)
                 continue;
+            MessageDlg(message, mtError, mbOK, 0);
+            return false;
+        } catch (const NumeroDoTituloOcupado &e) {
+            CancelaTransacao();
+            QString message = e.message();
+            try {
+                avancaGerador(e);
+                if (tentativa < kTentativasNumeracao)
+                    continue;
+            } catch (const platform::Error &falha) {
+                message = falha.message();
+            }
             MessageDlg(message, mtError, mbOK, 0);
             return false;
         } catch (...) {

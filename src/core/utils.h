@@ -74,8 +74,9 @@ bool Conecta(QSqlDatabase connection, const QString &database, const QString &us
 // Failures.
 
 // The text of a database error as the server gave it (the driver's text
-// when the server gave none); a conflict with another desk's transaction
-// gives our Portuguese message instead (platform/data/dberror.h).
+// when the server gave none); a conflict with another desk's transaction, a
+// right the user lacks (named) and a read-only database give our Portuguese
+// message instead (platform::userMessage, platform/data/dberror.h).
 QString MensagemBanco(const QSqlError &error);
 // The message of any exception (platform::Error's own text, what() of others).
 QString MensagemExcecao(const std::exception &e);
@@ -141,21 +142,30 @@ bool TemTabelaOperacoes();
 // the title back its whole face value.
 bool TemSaldoBaixado();
 
-// Brings a database made before the tables several desks rely on
-// (OPERACOES, GUARDA_DOCUMENTOS) or before the column
-// MOVIMENTO_GERAL.SALDO_BAIXADO up to date, as scripts/upgrade-db.sh does
-// and with the same statements (db/upgrade.sql), in transactions of its
-// own; nothing when the tables and the column are there. Returns an empty text when the
-// database is up to date, else the warning the start-up shows once (the
-// user may not change the database).
+// Brings a database made by an older installation up to date with what
+// several desks rely on (OPERACOES, GUARDA_DOCUMENTOS, the operations stored
+// before them registered, the indexes on the debtors' documents, the column
+// MOVIMENTO_GERAL.SALDO_BAIXADO), as scripts/upgrade-db.sh does and with the
+// same statements (db/upgrade.sql), in transactions of its own. Whether the database is up to date is read in
+// one statement; an upgrade stopped at any moment (the program killed) is
+// finished by the next start, which runs every step again: each step
+// changes nothing once done. Returns an empty text when the database is up
+// to date, else the warning the start-up shows once: why it could not be
+// brought up to date (a right the user lacks, named, or the database's
+// reason) and what that leaves unguarded.
 QString AtualizaBanco();
+// For tests: called with each statement of the upgrade before it runs, so
+// that a test can stop the program at a chosen point of the upgrade.
+void DefineAcompanhamentoAtualizacao(std::function<void(const QString &comando)> acompanha);
 
 // Inside the transaction that registers a debtor: holds the document until
 // that transaction ends (a second desk registering it waits) and raises
-// "Sacado já Cadastrado" when a debtor with it is stored. A desk holding
-// the document meanwhile raises a platform::DbError of kind Conflict: the
-// register is written again in a new transaction. An empty document holds
-// nothing; a database without GUARDA_DOCUMENTOS only looks the document up.
+// "Sacado já Cadastrado" when a debtor with it is stored. The document is
+// held and looked up by its digits, whatever punctuation it was typed or
+// stored with. A desk holding the document meanwhile raises a
+// platform::DbError of kind Conflict: the register is written again in a
+// new transaction. A document without digits holds nothing; a database
+// without GUARDA_DOCUMENTOS only looks the document up.
 void ReservaDocumentoSacado(const QString &documento);
 
 // The rates an operation was computed with, as its documents use them.
@@ -176,6 +186,25 @@ public:
     int Numero;
 };
 
+// A key the database gives a title on insert (SEQUENCIAL, NOSSO_NUMERO)
+// refused the number its generator drew: the generator is behind the titles
+// stored (after an import, say). The save's transaction must be rolled back;
+// ExecutaGravacaoNumerada then moves the generator past the largest number
+// stored and repeats the save by itself.
+class NumeroDoTituloOcupado : public platform::DbError {
+public:
+    NumeroDoTituloOcupado(const QString &message, const QString &gerador, const QString &coluna)
+        : platform::DbError(message, platform::DbFailure::DuplicateKey), Gerador(gerador), Coluna(coluna)
+    {
+    }
+    QString Gerador;
+    QString Coluna;
+};
+// The failure of an insert into MOVIMENTO_GERAL raised as the save should
+// see it: NumeroDoTituloOcupado for a generated key refused, else
+// platform::Error with MensagemBanco of the error.
+[[noreturn]] void FalhaInsercaoTitulo(const QSqlError &error);
+
 // Inside a save's transaction: draws the assignor's next operation number
 // and registers the operation with its rates (none: NULL). Returns the
 // number; one below 1 is returned as drawn and nothing is registered.
@@ -190,7 +219,9 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
 // ReservaOperacao the whole work is rolled back and run again in a fresh
 // transaction, by itself, with the next number. Once committed, the user is
 // told when an operation was stored under another number than the one
-// first drawn for it.
+// first drawn for it. A title number refused because its generator is
+// behind the stored titles (NumeroDoTituloOcupado) moves that generator past
+// them and runs the work again, silently.
 bool ExecutaGravacaoNumerada(const std::function<void()> &work);
 
 // The company name: RAZAO_SOCIAL of the first EMPRESA row, empty when there is none.
@@ -222,6 +253,14 @@ bool EhDigito(QChar c);
 QString SoNumeros(const QString &text);
 // Removes ".", "-" and "/".
 QString RemoveMascara(const QString &text);
+// The SQL expression that reads a document column of SACADOS (CGC, CPF) as
+// its digits: the punctuation of the CPF and CNPJ masks (".", "-", "/") and
+// blanks taken out, so that "100.007.919-89" stored by an older installation
+// reads "10000791989". db/schema.sql indexes both columns by exactly this
+// expression (IX_SACADOS_CGC_DIGITOS, IX_SACADOS_CPF_DIGITOS): a look-up
+// written "<expression> = ?" with the SoNumeros of the typed document goes
+// straight to the debtor.
+QString DocumentoEmDigitosSQL(const QString &coluna);
 // Check digits of a CPF (11 digits) / CNPJ (14 digits). A text of another
 // length is false; a non-digit raises "'%s' is not a valid integer value".
 bool ValidaCPF(const QString &digits);

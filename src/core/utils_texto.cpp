@@ -121,6 +121,13 @@ QString RemoveMascara(const QString &text)
     return result;
 }
 
+QString DocumentoEmDigitosSQL(const QString &coluna)
+{
+    // Written as the indexes' expression is (db/schema.sql): the engine
+    // uses an expression index only for the same expression.
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(%1, '.', ''), '-', ''), '/', ''), ' ', '')").arg(coluna);
+}
+
 bool ValidaCPF(const QString &digits)
 {
     if (digits.size() != 11)

@@ -869,26 +869,32 @@ bool TfEntradaSimples::GravaProposta()
     }
     // The debtor of each title by its document. The register keeps a
     // debtor's CPF or CNPJ as digits in CGC; older data may hold the text as
-    // typed, punctuation included, in CPF or in CGC. A title without a
-    // document, or with one no debtor holds, is stored without a debtor
-    // (SACADOS 0): the collection mode never registers debtors.
+    // typed, punctuation included, in CPF or in CGC: a document is matched
+    // by its digits in either, through their indexes on the digits. A title
+    // without a document, or with one no debtor holds, is stored without a
+    // debtor (SACADOS 0): the collection mode never registers debtors.
     QSqlQuery porCgc(Conexao());
     QSqlQuery porCpf(Conexao());
     for (QSqlQuery *q : {&porCgc, &porCpf})
         q->setForwardOnly(true);
-    const auto prepara = [](QSqlQuery &query, const char *coluna) {
-        if (!query.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE %1 = ? ORDER BY CODIGO")
-                               .arg(QLatin1String(coluna))))
+    const auto prepara = [](QSqlQuery &query, const QString &coluna) {
+        // Not ordered by the engine: it would read the whole key index in
+        // order instead of the few rows the index on the digits gives.
+        if (!query.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE %1 = ?")
+                               .arg(DocumentoEmDigitosSQL(coluna))))
             throw platform::Error(MensagemBanco(query.lastError()));
     };
-    prepara(porCgc, "CGC");
-    prepara(porCpf, "CPF");
-    // The first debtor holding the text, 0 when none does.
-    const auto busca = [](QSqlQuery &query, const QString &texto) {
-        query.bindValue(0, texto);
+    prepara(porCgc, QStringLiteral("CGC"));
+    prepara(porCpf, QStringLiteral("CPF"));
+    // The first debtor (the lowest code) holding the digits, 0 when none does.
+    const auto busca = [](QSqlQuery &query, const QString &digitos) {
+        query.bindValue(0, digitos);
         if (!query.exec())
             throw platform::Error(MensagemBanco(query.lastError()));
-        const int codigo = query.next() ? query.value(0).toInt() : 0;
+        int codigo = 0;
+        while (query.next())
+            if (codigo == 0 || query.value(0).toInt() < codigo)
+                codigo = query.value(0).toInt();
         query.finish();
         return codigo;
     };
@@ -902,17 +908,12 @@ bool TfEntradaSimples::GravaProposta()
         const QString subTipo =
             TipoTitulo == 1 ? QStringLiteral("C") : TipoTitulo == 2 ? QStringLiteral("D") : QStringLiteral("P");
 
-        const QString documento = campo("CPF_CNPJ")->AsString();
-        const QString digitos = SoNumeros(documento);
+        const QString digitos = SoNumeros(campo("CPF_CNPJ")->AsString());
         int sacado = 0;
-        if (!digitos.isEmpty())
+        if (!digitos.isEmpty()) {
             sacado = busca(porCgc, digitos);
-        if (sacado == 0 && !documento.trimmed().isEmpty()) {
-            if (documento != digitos)
-                sacado = busca(porCgc, documento);
-            // CPF holds 14 characters, a CPF with its punctuation.
-            if (sacado == 0 && documento.size() <= 14)
-                sacado = busca(porCpf, documento);
+            if (sacado == 0)
+                sacado = busca(porCpf, digitos);
         }
 
         using I = InsercaoMovimento;
@@ -1006,8 +1007,11 @@ void TfEntradaSimples::FormCloseQuery(bool &canClose)
     // Titles still listed were not saved, whatever an earlier save did.
     if (!canClose || CDS.IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbOK | mbCancel) != mrOk)
+    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbOK | mbCancel) != mrOk) {
+        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"),
+                               CodigoCedente != 0 ? edtCedente->GetDisplayText() : QString());
         return;
+    }
     // The window stays while the titles it was asked to save are not saved.
     canClose = SalvarProposta();
 }

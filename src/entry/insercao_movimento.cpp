@@ -73,7 +73,7 @@ void InsercaoMovimento::grava(const QVariantList &valores)
     for (const QVariant &valor : valores)
         m_query.addBindValue(valor);
     if (!m_query.exec())
-        throw platform::Error(MensagemBanco(m_query.lastError()));
+        FalhaInsercaoTitulo(m_query.lastError());
 }
 
 QVariant InsercaoMovimento::Texto(const QString &texto)

@@ -32,7 +32,8 @@ public:
     explicit InsercaoMovimento(Colunas colunas = Colunas::Compra);
     // Binds one title's values and inserts it: the columns in their order
     // without the six fixed ones (19 of the 25, 13 of the 19). Raises
-    // platform::Error with the database's message.
+    // platform::Error with the database's message, NumeroDoTituloOcupado
+    // (core/utils.h) when a number the database gives the title is taken.
     void grava(const QVariantList &valores);
 
     // The values as the text form stored them.

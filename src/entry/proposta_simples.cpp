@@ -106,10 +106,11 @@ int Arredonda(double value)
     return int(std::nearbyint(value));
 }
 
-// The debtor code of each document (digits as stored in SACADOS.CGC), read
-// a batch of documents at a time with one prepared statement; a document
-// of no debtor is left out. Where two debtors share a document, the first
-// one the index gives, as a look-up of that document alone finds it.
+// The debtor code of each document (its digits, matched against the digits
+// of SACADOS.CGC whatever punctuation is stored there), read a batch of
+// documents at a time with one prepared statement; a document of no debtor
+// is left out. Where two debtors share a document, the first one the index
+// gives, as a look-up of that document alone finds it.
 QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
 {
     constexpr int Lote = 100;
@@ -128,8 +129,9 @@ QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
     QSqlQuery query(Conexao());
     query.setForwardOnly(true);
     const QStringList marcas(Lote, QStringLiteral("?"));
-    if (!query.prepare(QStringLiteral("SELECT CGC, CODIGO FROM SACADOS WHERE CGC IN (%1)")
-                           .arg(marcas.join(QStringLiteral(", ")))))
+    const QString digitos = DocumentoEmDigitosSQL(QStringLiteral("CGC"));
+    if (!query.prepare(QStringLiteral("SELECT %1, CODIGO FROM SACADOS WHERE %1 IN (%2)")
+                           .arg(digitos, marcas.join(QStringLiteral(", ")))))
         throw platform::Error(MensagemBanco(query.lastError()));
     for (qsizetype inicio = 0; inicio < pendentes.size(); inicio += Lote) {
         for (qsizetype i = inicio; i < inicio + Lote; ++i) // the last batch repeats its last document
@@ -137,9 +139,7 @@ QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
         if (!query.exec())
             throw platform::Error(MensagemBanco(query.lastError()));
         while (query.next()) {
-            QString cgc = query.value(0).toString();
-            while (cgc.endsWith(u' ')) // the comparison ignores trailing blanks
-                cgc.chop(1);
+            const QString cgc = query.value(0).toString();
             if (!codigos.contains(cgc))
                 codigos.insert(cgc, query.value(1).toInt());
         }
@@ -772,7 +772,8 @@ void TfPropostaSimples::GravaSacado()
         } catch (const platform::DbError &e) {
             if (propria)
                 CancelaTransacao();
-            if (!propria || tentativa == 3 || e.kind() == platform::DbFailure::Other)
+            if (!propria || tentativa == 3
+                || (e.kind() != platform::DbFailure::Conflict && e.kind() != platform::DbFailure::DuplicateKey))
                 throw;
         } catch (const platform::Error &e) {
             if (propria)
@@ -1210,8 +1211,10 @@ void TfPropostaSimples::FormCloseQuery(bool &canClose)
     platform::Form::FormCloseQuery(canClose);
     if (!canClose || CDS.IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Deseja salvar proposta?"), mtConfirmation, mbYes | mbNo) != mrYes) {
+        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"), CodigoCedente != 0 ? NomeCedente : QString());
         return;
+    }
     SalvarProposta();
     // The window stays while its titles are not saved.
     canClose = CDS.IsEmpty();

@@ -600,8 +600,11 @@ void TfPropostaTitulos::FormCloseQuery(bool &canClose)
     platform::Form::FormCloseQuery(canClose);
     if (!canClose || CDS.IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Deseja salvar títulos?"), mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Deseja salvar títulos?"), mtConfirmation, mbYes | mbNo) != mrYes) {
+        // Titles of several assignors: none is named.
+        RelataPropostaNaoSalva(CDS, QStringLiteral("Valor"), QString());
         return;
+    }
     // The window stays while its titles are not saved.
     canClose = SalvarTitulos();
 }

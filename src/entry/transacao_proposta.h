@@ -15,6 +15,19 @@
 //
 // Returns true only when the work ran and was committed.
 
+#include <QString>
+
 #include <functional>
 
+namespace platform {
+class DataSet;
+} // namespace platform
+
 bool SalvaPropostaEmTransacao(const std::function<void()> &work);
+
+// Closing a window whose titles were not saved while nobody is at the screen
+// (a signal ends the program): says on standard error that the proposal was
+// not saved, with its count of titles and face total (the sum of the list's
+// field `campoValor`), naming the assignor when there is one. Does nothing
+// when someone is at the screen (who answered the question to save).
+void RelataPropostaNaoSalva(platform::DataSet &lista, const QString &campoValor, const QString &cedente);

@@ -82,8 +82,11 @@ void TBus_Sac::BtB2Click()
             edt_cpf_cnpj->setFocus(Qt::OtherFocusReason);
         }
     }
-    Pesquisa(kSelectSacados + QStringLiteral(" FROM SACADOS ") + QStringLiteral(" WHERE ")
-             + QStringLiteral("   CGC = ") + QuotedStr(digitos) + QStringLiteral(" ORDER BY NOME"));
+    // By the digits, whatever punctuation the document was stored with
+    // (through the index on them).
+    Pesquisa(kSelectSacados + QStringLiteral(" FROM SACADOS ") + QStringLiteral(" WHERE ") + QStringLiteral("   ")
+             + DocumentoEmDigitosSQL(QStringLiteral("CGC")) + QStringLiteral(" = ") + QuotedStr(digitos)
+             + QStringLiteral(" ORDER BY NOME"));
 }
 
 void TBus_Sac::Responde()

@@ -9,6 +9,7 @@
 #include "testdb.h"
 
 #include <QSqlQuery>
+#include <QProcess>
 #include <QTest>
 
 class TestLinhas : public QObject {
@@ -17,7 +18,8 @@ private slots:
     void cleanup();
     void sacadoPorCodigo();
     void buscaQueNadaEncontra();
-    void cgcComparadoExatamente();
+    void cgcComparadoPelosDigitos();
+    void documentoPeloIndiceDosDigitos();
     void textosCortadosNaLargura();
     void cedentePorCodigo();
     void movimentoPorNossoNumero();
@@ -99,27 +101,56 @@ void TestLinhas::buscaQueNadaEncontra()
     QCOMPARE(c.Nome, QString());
 }
 
-void TestLinhas::cgcComparadoExatamente()
+// A document is the same whatever punctuation it was typed or stored with
+// (an older installation stored it masked).
+void TestLinhas::cgcComparadoPelosDigitos()
 {
     TestDb db;
     DefineConexao(db.connection());
     insereSacado(db, 1, "COM MASCARA", "11.222.333/0001-81");
     insereSacado(db, 2, "SO DIGITOS", "12345678909");
+    insereSacado(db, 3, "COM BRANCOS", " 100.007.919 - 89 ");
+    const struct {
+        const char *cgc;
+        int codigo;
+    } casos[] = {{"11222333000181", 1}, {"11.222.333/0001-81", 1}, {"12345678909", 2},
+                 {"123.456.789-09", 2}, {"10000791989", 3},        {"11222333000182", 0},
+                 // A quote in the typed document stays inside the literal.
+                 {"1' OR '1'='1", 0}};
+    for (const auto &caso : casos) {
+        TSacado s;
+        s.Cgc = caso.cgc;
+        s.BuscaCgc();
+        QVERIFY2(s.Encontrado == (caso.codigo != 0), caso.cgc);
+        QCOMPARE(s.Codigo, caso.codigo);
+    }
     TSacado s;
     s.Cgc = "11222333000181";
     s.BuscaCgc();
-    QVERIFY(!s.Encontrado);
-    s.Cgc = "11.222.333/0001-81";
-    s.BuscaCgc();
-    QVERIFY(s.Encontrado);
-    QCOMPARE(s.Codigo, 1);
-    s.Cgc = "12345678909";
-    s.BuscaCgc();
-    QCOMPARE(s.Nome, QString("SO DIGITOS"));
-    // A quote in the typed document stays inside the literal.
-    s.Cgc = "1' OR '1'='1";
-    s.BuscaCgc();
-    QVERIFY(!s.Encontrado);
+    QCOMPARE(s.Nome, QString("COM MASCARA"));
+    QCOMPARE(s.Cgc, QString("11.222.333/0001-81")); // as stored
+}
+
+// The look-ups by a document's digits go straight to the debtor: the
+// engine's plan uses the indexes db/schema.sql makes on the digits.
+void TestLinhas::documentoPeloIndiceDosDigitos()
+{
+    if (!TestDb::server().isEmpty())
+        QSKIP("the plan is read by isql on this machine's file");
+    TestDb db;
+    db.connection().close();
+    QProcess isql;
+    isql.start("isql-fb", {"-q", db.path()});
+    QVERIFY(isql.waitForStarted());
+    for (const char *coluna : {"CGC", "CPF"})
+        isql.write(QStringLiteral("SET PLANONLY ON;\nSELECT CODIGO FROM SACADOS WHERE %1 = '10000791989';\n")
+                       .arg(DocumentoEmDigitosSQL(coluna))
+                       .toUtf8());
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished(60000));
+    const QString planos = QString::fromUtf8(isql.readAll());
+    QVERIFY2(planos.contains("PLAN (SACADOS INDEX (IX_SACADOS_CGC_DIGITOS))"), qPrintable(planos));
+    QVERIFY2(planos.contains("PLAN (SACADOS INDEX (IX_SACADOS_CPF_DIGITOS))"), qPrintable(planos));
 }
 
 void TestLinhas::textosCortadosNaLargura()

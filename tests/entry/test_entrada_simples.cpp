@@ -702,12 +702,14 @@ void TestEntradaSimples::salvarGravaUmaOperacao()
 {
     Ambiente amb;
     // Debtors found by the document's digits in CGC, as the register stores
-    // them (the fixture's JOSE), or by the text as listed, masks included,
-    // in CPF or CGC, as older data holds it; one stored without a document
-    // must not be taken for titles without one.
+    // them (the fixture's JOSE), or in CPF or CGC whatever punctuation older
+    // data holds there; one stored without a document must not be taken for
+    // titles without one.
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (2, 'CPF', '390.533.447-05')"));
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (3, 'CGC', '11.222.333/0001-81')"));
     amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CPF, CGC) VALUES (4, 'SEM', '', '')"));
+    amb.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CPF) VALUES (5, 'CPF SEM MASCARA', '11144477735')");
+    amb.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (6, 'OUTRA MASCARA', '100.007.919/89')");
     TfEntradaSimples *w = Abre(amb);
     TomaCedente(w, 7);
     Lista(w, QDate(2013, 4, 17), 1000.005, QStringLiteral("C"), QStringLiteral("529.982.247-25"));
@@ -715,6 +717,8 @@ void TestEntradaSimples::salvarGravaUmaOperacao()
     Lista(w, QDate(2013, 4, 17), 3000, QStringLiteral("P"), QStringLiteral("123456"));
     Lista(w, QDate(2013, 4, 17), 4000, QStringLiteral("D"));
     Lista(w, QDate(2013, 4, 17), 4500, QStringLiteral("D"), QStringLiteral("390.533.447-05"));
+    Lista(w, QDate(2013, 4, 17), 5000, QStringLiteral("D"), QStringLiteral("100.007.919-89"));
+    Lista(w, QDate(2013, 4, 17), 5500, QStringLiteral("D"), QStringLiteral("111.444.777-35"));
 
     F(w, Qt::Key_F5);
     VERIFY_DIALOGS(amb.dialogs);
@@ -731,9 +735,9 @@ void TestEntradaSimples::salvarGravaUmaOperacao()
             r.insert(colunas[c], valores.value(c));
         rows << r;
     }
-    QCOMPARE(rows.size(), 5);
-    const QList<int> sacados{1, 3, 0, 0, 2};
-    const QStringList tipos{"C", "D", "P", "D", "D"};
+    QCOMPARE(rows.size(), 7);
+    const QList<int> sacados{1, 3, 0, 0, 2, 6, 5};
+    const QStringList tipos{"C", "D", "P", "D", "D", "D", "D"};
     for (int i = 0; i < rows.size(); ++i) {
         const auto &r = rows[i];
         QCOMPARE(r.value("AREA").toString(), QStringLiteral("1"));

@@ -104,7 +104,9 @@ private slots:
     void documentoVazioNaoEConsultado();
     void nomeDoEmitenteAte40Maiusculas();
     void inclusaoRecusadaNaoGravaNemEsqueceONome();
+    void sacadoCadastradoEmOutraEstacaoNaoSeRepete_data();
     void sacadoCadastradoEmOutraEstacaoNaoSeRepete();
+    void emitenteGravadoComPontuacao();
     void alteracoesEmMassaUsamOModoEADataDeCadaLinha_data();
     void alteracoesEmMassaUsamOModoEADataDeCadaLinha();
     void alteracoesEmMassaRecusamZero_data();
@@ -532,11 +534,20 @@ void TestPropostaSimples::inclusaoRecusadaNaoGravaNemEsqueceONome()
              QStringLiteral("NOVO EMITENTE"));
 }
 
+void TestPropostaSimples::sacadoCadastradoEmOutraEstacaoNaoSeRepete_data()
+{
+    QTest::addColumn<QString>("gravado");
+    QTest::newRow("so digitos") << CpfNovo;
+    // The other desk runs a program that stores the document masked.
+    QTest::newRow("com pontuacao") << QStringLiteral("123.456.789-09");
+}
+
 // The new debtor's document registered at another desk while its name was
 // typed here: the inclusion stores no second debtor, and the window shows the
 // one stored, for the title to be confirmed again with it.
 void TestPropostaSimples::sacadoCadastradoEmOutraEstacaoNaoSeRepete()
 {
+    QFETCH(QString, gravado);
     Ambiente amb;
     TfPropostaSimples *w = AbreJanela();
     EscolheCedente(w);
@@ -546,7 +557,7 @@ void TestPropostaSimples::sacadoCadastradoEmOutraEstacaoNaoSeRepete()
 
     QSqlQuery outra(amb.db.anotherConnection());
     QVERIFY2(outra.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (50, 'DA OUTRA MESA', '%1')")
-                            .arg(CpfNovo)),
+                            .arg(gravado)),
              qPrintable(outra.lastError().text()));
 
     amb.dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
@@ -554,7 +565,7 @@ void TestPropostaSimples::sacadoCadastradoEmOutraEstacaoNaoSeRepete()
     Clica(w->BitBtn9);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(w->CDS.RecordCount(), 0);
-    QCOMPARE(amb.db.value(QStringLiteral("SELECT COUNT(*) FROM SACADOS WHERE CGC = '%1'").arg(CpfNovo)).toInt(), 1);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM SACADOS").toInt(), 2);
     QCOMPARE(w->edt_NomeSacado->text(), QStringLiteral("DA OUTRA MESA"));
     QVERIFY(w->edt_NomeSacado->isReadOnly());
 
@@ -562,7 +573,26 @@ void TestPropostaSimples::sacadoCadastradoEmOutraEstacaoNaoSeRepete()
     Clica(w->BitBtn9);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(coluna(w, "Nome"), QStringList{"DA OUTRA MESA"});
-    QCOMPARE(amb.db.value(QStringLiteral("SELECT COUNT(*) FROM SACADOS WHERE CGC = '%1'").arg(CpfNovo)).toInt(), 1);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM SACADOS").toInt(), 2);
+}
+
+// A debtor an older installation stored with its document masked is the
+// debtor of the digits typed: shown, listed and saved with its code; no
+// second debtor is stored.
+void TestPropostaSimples::emitenteGravadoComPontuacao()
+{
+    Ambiente amb;
+    amb.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (9, 'ANTIGO PONTUADO', '100.007.919-89')");
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    Clica(w->RadioGroup1->Button(1));
+    IncluiDuplicata(amb, w, "77", Entrada.addDays(30), "250", "10000791989");
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(coluna(w, "Nome"), QStringList{"ANTIGO PONTUADO"});
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(amb.db.rows("SELECT NUM_TITULO, SACADOS FROM MOVIMENTO_GERAL"), (QList<QVariantList>{{"77", 9}}));
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM SACADOS").toInt(), 2);
 }
 
 void TestPropostaSimples::alteracoesEmMassaUsamOModoEADataDeCadaLinha_data()

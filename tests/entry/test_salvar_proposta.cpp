@@ -54,6 +54,8 @@ private slots:
     void mesmoMomentoNumerosSeguidos();
     void valoresIguaisAosDaInsercaoEmTexto();
     void falhaNumInsertNaoGravaNada();
+    void geradorAtrasDosTitulosGravados_data();
+    void geradorAtrasDosTitulosGravados();
     void emitenteAusenteDesfazTudo();
     void numeroComAspasGravadoComoDigitado();
     void nadaASalvar_data();
@@ -267,6 +269,42 @@ void TestSalvarProposta::falhaNumInsertNaoGravaNada()
     QCOMPARE(w->Gravado, 0);
     QCOMPARE(w->NumeroAditivo, 0);
     QVERIFY(!EmTransacao());
+}
+
+void TestSalvarProposta::geradorAtrasDosTitulosGravados_data()
+{
+    QTest::addColumn<QString>("coluna");
+    QTest::newRow("nosso numero") << "NOSSO_NUMERO";
+    QTest::newRow("sequencial") << "SEQUENCIAL";
+}
+
+// Titles stored with their numbers given (an import) while the generator
+// behind that number stayed behind: the save moves the generator past the
+// stored numbers and stores the purchase, with no box.
+void TestSalvarProposta::geradorAtrasDosTitulosGravados()
+{
+    QFETCH(QString, coluna);
+    Ambiente amb;
+    for (int n = 1; n <= 3; ++n)
+        amb.db.exec(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (%1, NUM_TITULO, CODIGO_CEDENTE, NO_ADITIVO) "
+                                   "VALUES (%2, 'IMPORTADO', 8, 1)")
+                        .arg(coluna)
+                        .arg(n + 100));
+    // The generator now stands just behind them.
+    const QString gerador = coluna == "SEQUENCIAL" ? "GEN_MOVIMENTO_SEQUENCIAL" : "GEN_MOVIMENTO_NOSSO_NUMERO";
+    amb.db.exec(QStringLiteral("SET GENERATOR %1 TO 100").arg(gerador));
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    ListaTitulo(w, Entrada.addDays(45), 2000, CpfJose, "C", "2");
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(amb.db.rows(QStringLiteral("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL WHERE %1 > 103 "
+                                        "ORDER BY %1")
+                             .arg(coluna)),
+             (QList<QVariantList>{{"1", 1}, {"2", 1}}));
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO_CEDENTE = 7").toInt(), 1);
 }
 
 void TestSalvarProposta::emitenteAusenteDesfazTudo()

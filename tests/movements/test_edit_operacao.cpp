@@ -225,6 +225,7 @@ private slots:
     void carregaTitulos();
     void incluiCheque();
     void incluiDuplicata();
+    void emitenteGravadoComPontuacao();
     void tituloRecusado_data();
     void tituloRecusado();
     void naoConfirmado();
@@ -373,6 +374,32 @@ void TestEditOperacao::incluiDuplicata()
     QCOMPARE(r["TIP_TITULOS"].toInt(), 2);
     QCOMPARE(r["SUB_TIP_TITULO"].toString(), QString("D"));
     VERIFY_DIALOGS(dialogs);
+}
+
+// A debtor an older installation stored with its document masked is the
+// debtor of the digits typed, when a title is added and when one is altered.
+void TestEditOperacao::emitenteGravadoComPontuacao()
+{
+    Base b;
+    b.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (3, 'ANTIGO PONTUADO', '100.007.919-89')");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    clica(w->RadioGroup1->Button(1));
+    Titulo t;
+    t.numero = "DP1";
+    t.documento = "10000791989";
+    preenche(w, t);
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    sai(w);
+    VERIFY_DIALOGS(dialogs);
+
+    duploClique(w, "A2");
+    digita(w->edt_cpf_cnpj, "10000791989");
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    fecha(w);
+    QCOMPARE(b.linha("DP1")["SACADOS"].toInt(), 3);
+    QCOMPARE(b.linha("A2")["SACADOS"].toInt(), 3);
 }
 
 void TestEditOperacao::tituloRecusado_data()

@@ -7,6 +7,7 @@
 
 #include "controls/date_edit.h"
 #include "core/chamador.h"
+#include "core/utils.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ui/application.h"
@@ -263,6 +264,9 @@ void TestBusca::documentoDoSacado_data()
     QTest::newRow("cnpj valido") << "11222333000181" << "" << "11.222.333/0001-81" << QStringList{"MARIA SOUZA"};
     QTest::newRow("cnpj invalido") << "11222333000182" << "CNPJ Inválido!" << "11.222.333/0001-82" << QStringList{};
     QTest::newRow("outro tamanho sem conferencia") << "1234" << "" << "1234" << QStringList{};
+    // An older installation stored the document with its punctuation.
+    QTest::newRow("cpf gravado com pontuacao") << "52998224725" << "" << "529.982.247-25"
+                                               << QStringList{"ANA PONTUADA"};
 }
 
 void TestBusca::documentoDoSacado()
@@ -273,6 +277,7 @@ void TestBusca::documentoDoSacado()
     QFETCH(QStringList, achados);
     Ambiente amb;
     preenche(amb.db());
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (4, 'ANA PONTUADA', '529.982.247-25')");
     ScriptedDialogs dialogs;
     auto *sac = platform::OpenChildWindow<TBus_Sac>();
     for (int vez = 0; vez < 2; ++vez) {
@@ -283,7 +288,8 @@ void TestBusca::documentoDoSacado()
             digita(sac->edt_cpf_cnpj, documento);
         clica(sac->BtB2);
         QCOMPARE(sac->edt_cpf_cnpj->EditText(), mostrado);
-        QVERIFY(sac->TextoPesquisa().endsWith("WHERE    CGC = '" + documento + "' ORDER BY NOME"));
+        QVERIFY(sac->TextoPesquisa().endsWith("WHERE    " + DocumentoEmDigitosSQL("CGC") + " = '" + documento
+                                              + "' ORDER BY NOME"));
         QCOMPARE(coluna(sac, "NOME"), achados);
         QCOMPARE(sac->BtOk->isEnabled(), !achados.isEmpty());
         VERIFY_DIALOGS(dialogs);

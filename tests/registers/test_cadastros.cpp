@@ -112,6 +112,7 @@ private slots:
     void cedenteDocumento();
     void cedenteModoCobranca_data();
     void cedenteModoCobranca();
+    void sacadoDuplicado_data();
     void sacadoDuplicado();
     void sacadoConferenciaDoDocumento_data();
     void sacadoConferenciaDoDocumento();
@@ -686,11 +687,22 @@ void TestCadastros::cedenteModoCobranca()
     QCOMPARE(lidos, rotulos);
 }
 
+void TestCadastros::sacadoDuplicado_data()
+{
+    QTest::addColumn<QString>("fulano");
+    QTest::addColumn<QString>("ciclano");
+    QTest::newRow("so digitos") << "12345678909" << "11222333000181";
+    // An older installation stored the documents masked.
+    QTest::newRow("com pontuacao") << "123.456.789-09" << "11.222.333/0001-81";
+}
+
 void TestCadastros::sacadoDuplicado()
 {
+    QFETCH(QString, fulano);
+    QFETCH(QString, ciclano);
     Ambiente amb;
     ScriptedDialogs dialogs;
-    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, 'FULANO', '12345678909')");
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, 'FULANO', '" + fulano + "')");
     auto *w = registers::AbreCadastroSacado();
     clica(w->_sbtnIncluir);
     QCOMPARE(foco(), w->DBEdit9);
@@ -708,7 +720,7 @@ void TestCadastros::sacadoDuplicado()
     substitui(w->DBEdit9, "11222333000181");
     digita(w->DBEdit2, "beltrano");
     QCOMPARE(foco(), w->DBEdit2);
-    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (2, 'CICLANO', '11222333000181')");
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (2, 'CICLANO', '" + ciclano + "')");
     dialogs.expect(mtError, "Sacado já Cadastrado");
     clica(w->_sbtnSalvar);
     QCOMPARE(w->ClientDataSet1->State(), platform::dsInsert);
@@ -718,7 +730,7 @@ void TestCadastros::sacadoDuplicado()
                    mrNo);
     QVERIFY(!fecha(w));
     QCOMPARE(tabela(amb.db(), "select CODIGO, NOME, CGC from SACADOS order by CODIGO"),
-             (QStringList{"1|FULANO|12345678909", "2|CICLANO|11222333000181"}));
+             (QStringList{"1|FULANO|" + fulano, "2|CICLANO|" + ciclano}));
     clica(w->_sbtnCancelar);
     QVERIFY(fecha(w));
     VERIFY_DIALOGS(dialogs);

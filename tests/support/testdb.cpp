@@ -111,8 +111,24 @@ QSqlDatabase TestDb::anotherConnection(const QString &name)
     return db;
 }
 
+TestDb::User TestDb::restrictedUser()
+{
+    const QString id = QUuid::createUuid().toString(QUuid::Id128).left(10).toUpper();
+    User user{QStringLiteral("BALCAO_") + id, QString()};
+    if (m_databaseName != m_path) {
+        user.password = id.left(8).toLower();
+        exec(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(user.name, user.password));
+        m_users << user.name;
+    }
+    return user;
+}
+
 TestDb::~TestDb()
 {
+    for (const QString &user : std::as_const(m_users)) {
+        QSqlQuery q(connection());
+        q.exec(QStringLiteral("DROP USER %1").arg(user));
+    }
     for (const QString &other : std::as_const(m_others)) {
         {
             QSqlDatabase db = QSqlDatabase::database(other, false);

@@ -44,6 +44,16 @@ public:
     // TestDb closes and removes it with its own.
     QSqlDatabase anotherConnection(const QString &name = QString());
 
+    // A user of the database with no right on anything until granted one
+    // (GRANT ... TO USER name). Embedded, any name logs in without a
+    // password; on the test server the user is made with a password of its
+    // own and dropped with this TestDb. The name is unique to this TestDb.
+    struct User {
+        QString name;
+        QString password;
+    };
+    User restrictedUser();
+
     // Runs one statement in its own transaction; fails the test on error.
     void exec(const QString &sql) const;
     // All rows of a query; each row a list of column values.
@@ -64,4 +74,5 @@ private:
     QString m_databaseName;
     QString m_name;
     QStringList m_others;
+    QStringList m_users;
 };

@@ -1,5 +1,7 @@
 #include "platform/data/dberror.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace platform {
@@ -10,6 +12,7 @@ namespace {
 constexpr int kSqlCodeDeadlock = -913;     // update conflict, deadlock
 constexpr int kSqlCodeLockConflict = -901; // also other runtime failures: text decides
 constexpr int kSqlCodeDuplicate = -803;    // PRIMARY or UNIQUE KEY violation
+constexpr int kSqlCodeNoPermission = -551; // no permission for ... access to ...
 
 bool contains(const QString &text, const char *needle)
 {
@@ -22,14 +25,70 @@ DbFailure classifyDbError(const QSqlError &error)
 {
     const QString text = error.databaseText() + u' ' + error.driverText();
     const int code = error.nativeErrorCode().toInt();
-    if (code == kSqlCodeDuplicate || contains(text, "violation of PRIMARY or UNIQUE KEY"))
+    if (code == kSqlCodeDuplicate || contains(text, "violation of PRIMARY or UNIQUE KEY")
+        || contains(text, "attempt to store duplicate value"))
         return DbFailure::DuplicateKey;
     if (code == kSqlCodeDeadlock || contains(text, "update conflicts with concurrent update")
         || contains(text, "deadlock")
         || (code == kSqlCodeLockConflict && contains(text, "lock conflict"))
         || contains(text, "lock conflict on no wait transaction"))
         return DbFailure::Conflict;
+    if (code == kSqlCodeNoPermission || contains(text, "no permission for")
+        || contains(text, "There is no privilege for this operation"))
+        return DbFailure::NoPermission;
     return DbFailure::Other;
+}
+
+MissingRight missingRight(const QSqlError &error)
+{
+    // "no permission for USAGE access to GENERATOR GEN_MOVIMENTO_SEQUENCIAL"
+    static const QRegularExpression pattern(
+        QStringLiteral("no permission for (\\w+) access to (\\w+) \"?([^\\s\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(error.databaseText() + u' ' + error.driverText());
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toUpper(), match.captured(2).toUpper(), match.captured(3)};
+}
+
+QString duplicateKeyName(const QSqlError &error)
+{
+    // "violation of PRIMARY or UNIQUE KEY constraint "PK_X" on table "T"",
+    // "attempt to store duplicate value (...) in unique index "IX_X""
+    static const QRegularExpression pattern(
+        QStringLiteral("(?:KEY constraint|unique index) \"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(error.databaseText() + u' ' + error.driverText());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString describeRight(const MissingRight &right)
+{
+    if (right.right.isEmpty())
+        return QStringLiteral("criar tabelas e índices no banco de dados");
+    static const QHash<QString, QString> rights{
+        {QStringLiteral("SELECT"), QStringLiteral("leitura")},
+        {QStringLiteral("INSERT"), QStringLiteral("inclusão")},
+        {QStringLiteral("UPDATE"), QStringLiteral("alteração")},
+        {QStringLiteral("DELETE"), QStringLiteral("exclusão")},
+        {QStringLiteral("USAGE"), QStringLiteral("uso")},
+        {QStringLiteral("EXECUTE"), QStringLiteral("execução")},
+        {QStringLiteral("REFERENCES"), QStringLiteral("referência")},
+    };
+    static const QHash<QString, QString> objects{
+        {QStringLiteral("TABLE"), QStringLiteral("na tabela")},
+        {QStringLiteral("VIEW"), QStringLiteral("na visão")},
+        {QStringLiteral("GENERATOR"), QStringLiteral("do gerador")},
+        {QStringLiteral("SEQUENCE"), QStringLiteral("do gerador")},
+        {QStringLiteral("PROCEDURE"), QStringLiteral("do procedimento")},
+        {QStringLiteral("FUNCTION"), QStringLiteral("da função")},
+        {QStringLiteral("PACKAGE"), QStringLiteral("do pacote")},
+        {QStringLiteral("COLUMN"), QStringLiteral("na coluna")},
+        {QStringLiteral("DATABASE"), QStringLiteral("no banco de dados")},
+    };
+    const QString word = rights.value(right.right);
+    const QString what = word.isEmpty() ? right.right : word + QStringLiteral(" (") + right.right + u')';
+    const QString where = objects.value(right.objectType, QStringLiteral("em ") + right.objectType.toLower());
+    return what + u' ' + where + u' ' + right.objectName;
 }
 
 QString dbErrorText(const QSqlError &error)
@@ -44,6 +103,25 @@ QString conflictMessage(const QString &what)
     return QStringLiteral("Não foi possível gravar %1: outra estação alterou os mesmos dados "
                           "ao mesmo tempo.\nNada foi gravado. Pesquise novamente e repita a operação.")
         .arg(subject);
+}
+
+QString userMessage(const QSqlError &error)
+{
+    switch (classifyDbError(error)) {
+    case DbFailure::Conflict:
+        return conflictMessage(QString());
+    case DbFailure::NoPermission:
+        return QStringLiteral("Este usuário do banco de dados não tem permissão de %1.\n"
+                              "Peça ao responsável pelo banco de dados que lhe dê essa permissão.")
+            .arg(describeRight(missingRight(error)));
+    case DbFailure::DuplicateKey:
+    case DbFailure::Other:
+        break;
+    }
+    const QString text = dbErrorText(error);
+    if (contains(text, "attempted update on read-only database"))
+        return QStringLiteral("O banco de dados está no modo somente leitura: nada pode ser gravado nele.");
+    return text;
 }
 
 } // namespace platform

@@ -2,9 +2,10 @@
 
 // What kind of failure a database error stands for. Several desks write to
 // one database: a write that met another desk's transaction (update
-// conflict, deadlock, lock conflict) or a unique key that refused a row is
-// told apart from every other failure here, in one place, so callers can
-// retry by themselves where that is safe and show a clear message otherwise.
+// conflict, deadlock, lock conflict), a unique key that refused a row, or a
+// user the database refuses a right to is told apart from every other
+// failure here, in one place, so callers can retry by themselves where that
+// is safe and show a clear message otherwise.
 
 #include "platform/text/error.h"
 
@@ -18,12 +19,32 @@ enum class DbFailure {
     Other,        // any other failure: the engine's text is the message
     Conflict,     // another transaction changed or locked the same rows
     DuplicateKey, // a primary or unique key refused the row
+    NoPermission, // the user lacks a right (on a table, a generator, or to change the database)
 };
 
 DbFailure classifyDbError(const QSqlError &error);
 
 // The engine's text of an error (the driver's text when the engine gave none).
 QString dbErrorText(const QSqlError &error);
+
+// The right a NoPermission failure names, as the engine names it: e.g.
+// "USAGE", "GENERATOR", "GEN_MOVIMENTO_SEQUENCIAL". A refused change of the
+// database's structure (creating a table or an index) names no object: its
+// fields are empty.
+struct MissingRight {
+    QString right;      // SELECT, INSERT, UPDATE, DELETE, USAGE, EXECUTE...
+    QString objectType; // TABLE, GENERATOR, PROCEDURE...
+    QString objectName;
+};
+MissingRight missingRight(const QSqlError &error);
+// The right in words, e.g. "uso (USAGE) do gerador GEN_MOVIMENTO_SEQUENCIAL",
+// "inclusão (INSERT) na tabela OPERACOES"; a right naming no object reads
+// "criar tabelas e índices no banco de dados".
+QString describeRight(const MissingRight &right);
+
+// The unique key a DuplicateKey failure names ("PK_OPERACOES",
+// "IX_MOVIMENTO_NOSSO_NUMERO"); empty when the text names none.
+QString duplicateKeyName(const QSqlError &error);
 
 // A database failure that keeps its kind. The message is what the user reads.
 class DbError : public Error {
@@ -38,5 +59,10 @@ private:
 // The message shown for a conflict with another desk; `what` names what
 // could not be written ("o título 601", "a operação"), may be empty.
 QString conflictMessage(const QString &what);
+
+// What the user reads of a database error: a conflict with another desk, a
+// right the user lacks and a database open read-only in Portuguese; any
+// other failure in the engine's text.
+QString userMessage(const QSqlError &error);
 
 } // namespace platform

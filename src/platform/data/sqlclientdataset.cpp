@@ -34,12 +34,11 @@ bool isNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// A conflict with another desk reads as our message, never the engine's text.
+// A conflict with another desk, a right the user lacks... read as our
+// message, never the engine's text.
 QString errorText(const QSqlError &error)
 {
-    if (classifyDbError(error) == DbFailure::Conflict)
-        return conflictMessage(QString());
-    return dbErrorText(error);
+    return userMessage(error);
 }
 
 FieldType typeOfColumn(const QSqlField &column)
