@@ -215,7 +215,8 @@ const QString AvisoEnquantoIsso =
     "- os números de operação não são protegidos entre estações: duas estações podem gravar duas operações com o "
     "mesmo número.\n"
     "- duas estações podem cadastrar o mesmo CPF/CNPJ duas vezes.\n"
-    "- a busca de emitentes pelo CPF/CNPJ lê a tabela de emitentes inteira, mais devagar.\n";
+    "- a busca de emitentes pelo CPF/CNPJ lê a tabela de emitentes inteira, mais devagar.\n"
+    "- desfazer uma baixa devolve ao título o valor de face inteiro, não o saldo que a baixa levou.\n";
 
 // A user without the right to change the database is told once, at start,
 // that it lacks that right, what is left unguarded and which script brings
