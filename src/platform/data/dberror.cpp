@@ -10,6 +10,7 @@ namespace {
 constexpr int kSqlCodeDeadlock = -913;     // update conflict, deadlock
 constexpr int kSqlCodeLockConflict = -901; // also other runtime failures: text decides
 constexpr int kSqlCodeDuplicate = -803;    // PRIMARY or UNIQUE KEY violation
+constexpr int kSqlCodeForeignKey = -530;   // FOREIGN KEY violation
 
 bool contains(const QString &text, const char *needle)
 {
@@ -24,6 +25,8 @@ DbFailure classifyDbError(const QSqlError &error)
     const int code = error.nativeErrorCode().toInt();
     if (code == kSqlCodeDuplicate || contains(text, "violation of PRIMARY or UNIQUE KEY"))
         return DbFailure::DuplicateKey;
+    if (code == kSqlCodeForeignKey || contains(text, "violation of FOREIGN KEY"))
+        return DbFailure::Referenced;
     if (code == kSqlCodeDeadlock || contains(text, "update conflicts with concurrent update")
         || contains(text, "deadlock")
         || (code == kSqlCodeLockConflict && contains(text, "lock conflict"))

@@ -18,6 +18,7 @@ enum class DbFailure {
     Other,        // any other failure: the engine's text is the message
     Conflict,     // another transaction changed or locked the same rows
     DuplicateKey, // a primary or unique key refused the row
+    Referenced,   // rows of other tables refer to the row (or to a row that is missing)
 };
 
 DbFailure classifyDbError(const QSqlError &error);
