@@ -1,6 +1,7 @@
 #include "core/utils.h"
 
 #include "core/firebird_win1252.h"
+#include "core/referencias.h"
 #include "atualiza_banco_sql.h"
 #include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
@@ -601,6 +602,15 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
             break;
         } catch (const OperacaoOcupada &e) {
             // Nothing of this attempt stays; the next one draws anew.
+            const QString message = e.message();
+            CancelaTransacao();
+            if (tentativa < kTentativasNumeracao)
+                continue;
+            MessageDlg(message, mtError, mbOK, 0);
+            return false;
+        } catch (const RegistroOcupado &e) {
+            // Another desk held a record the titles refer to until it ended:
+            // the next attempt sees what it did.
             const QString message = e.message();
             CancelaTransacao();
             if (tentativa < kTentativasNumeracao)

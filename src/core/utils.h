@@ -180,9 +180,10 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
 // The save frame of the windows that store numbered operations: as
 // ExecutaEmTransacao, but when another desk took a number drawn by
 // ReservaOperacao the whole work is rolled back and run again in a fresh
-// transaction, by itself, with the next number. Once committed, the user is
-// told when an operation was stored under another number than the one
-// first drawn for it.
+// transaction, by itself, with the next number; so is it when another desk
+// held a record its titles refer to (RegistroOcupado, core/referencias.h).
+// Once committed, the user is told when an operation was stored under
+// another number than the one first drawn for it.
 bool ExecutaGravacaoNumerada(const std::function<void()> &work);
 
 // The company name: RAZAO_SOCIAL of the first EMPRESA row, empty when there is none.
