@@ -16,16 +16,17 @@ struct Descricao {
     const char *chave;        // the record's column it refers to
     const char *nome;         // the column that names the record
     const char *substantivo;
+    const char *plural;
     bool feminino;
 };
 
 const Descricao &descricao(CadastroReferido cadastro)
 {
     static const Descricao descricoes[] = {
-        {"CEDENTES", "CODIGO_CEDENTE", "CODIGO", "NOME", "cedente", false},
-        {"SACADOS", "SACADOS", "CODIGO", "NOME", "emitente", false},
-        {"PRACAS", "PRACAS", "CODIGO", "DESCRICAO", "praça", true},
-        {"BANCOS", "COD_BANCO", "COD_BANCO", "NOME_BANCO", "banco", false},
+        {"CEDENTES", "CODIGO_CEDENTE", "CODIGO", "NOME", "cedente", "cedentes", false},
+        {"SACADOS", "SACADOS", "CODIGO", "NOME", "emitente", "emitentes", false},
+        {"PRACAS", "PRACAS", "CODIGO", "DESCRICAO", "praça", "praças", true},
+        {"BANCOS", "COD_BANCO", "COD_BANCO", "NOME_BANCO", "banco", "bancos", false},
     };
     return descricoes[int(cadastro)];
 }
@@ -80,41 +81,64 @@ QString referido(CadastroReferido cadastro, const QVariant &chave)
              cadastro == CadastroReferido::Banco ? QStringLiteral("número") : QStringLiteral("código"), texto(chave));
 }
 
-QSqlQuery executa(const QSqlDatabase &banco, const QString &sql, const QVariantList &valores)
+// A failure of a statement: a DbError of kind Conflict when another desk
+// holds what it reads or holds, platform::Error otherwise.
+[[noreturn]] void falha(const QSqlError &erro)
+{
+    if (platform::classifyDbError(erro) == platform::DbFailure::Conflict)
+        throw platform::DbError(MensagemBanco(erro), platform::DbFailure::Conflict);
+    throw platform::Error(MensagemBanco(erro));
+}
+
+// How many keys one statement holds at a time.
+constexpr int kLote = 100;
+
+// The statement that holds the rows of the register `chaves` keys find (a
+// bank: every bank with the number) until the transaction ends.
+QString textoSegura(CadastroReferido cadastro, int chaves)
+{
+    const Descricao &d = descricao(cadastro);
+    return QStringLiteral("SELECT %2 FROM %1 WHERE %2 IN (%3) WITH LOCK")
+        .arg(QLatin1String(d.tabela), QLatin1String(d.chave), QStringList(chaves, QStringLiteral("?")).join(u','));
+}
+
+// Runs the prepared statement of textoSegura for `chaves` (the last one
+// repeated up to the statement's count); the keys of the rows it holds.
+QSet<QString> segura(QSqlQuery &query, const QVariantList &chaves, int lote)
+{
+    for (int i = 0; i < lote; ++i)
+        query.addBindValue(chaves.at(qMin(i, int(chaves.size()) - 1)));
+    QSet<QString> achadas;
+    if (query.exec()) {
+        // a row is held as it is fetched
+        while (query.next())
+            achadas.insert(texto(query.value(0)));
+    }
+    const QSqlError erro = query.lastError();
+    query.finish();
+    if (erro.isValid())
+        falha(erro);
+    return achadas;
+}
+
+QSqlQuery prepara(const QSqlDatabase &banco, const QString &sql)
 {
     QSqlQuery query(banco);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw platform::Error(MensagemBanco(query.lastError()));
-    for (const QVariant &v : valores)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        if (platform::classifyDbError(query.lastError()) == platform::DbFailure::Conflict)
-            throw platform::DbError(MensagemBanco(query.lastError()), platform::DbFailure::Conflict);
-        throw platform::Error(MensagemBanco(query.lastError()));
-    }
     return query;
 }
 
-// Holds the rows of the register the key finds (a bank: every bank with the
-// number) until the transaction ends; how many it holds.
-int segura(const QSqlDatabase &banco, CadastroReferido cadastro, const QVariant &chave)
+// Runs a statement that reads (falha on failure).
+QSqlQuery executa(const QSqlDatabase &banco, const QString &sql, const QVariantList &valores)
 {
-    const Descricao &d = descricao(cadastro);
-    QSqlQuery query = executa(banco,
-                              QStringLiteral("SELECT CODIGO FROM %1 WHERE %2 = ? WITH LOCK")
-                                  .arg(QLatin1String(d.tabela), QLatin1String(d.chave)),
-                              {chave});
-    int linhas = 0;
-    // a row is held as it is fetched
-    while (query.next())
-        ++linhas;
-    if (query.lastError().isValid()) {
-        if (platform::classifyDbError(query.lastError()) == platform::DbFailure::Conflict)
-            throw platform::DbError(MensagemBanco(query.lastError()), platform::DbFailure::Conflict);
-        throw platform::Error(MensagemBanco(query.lastError()));
-    }
-    return linhas;
+    QSqlQuery query = prepara(banco, sql);
+    for (const QVariant &v : valores)
+        query.addBindValue(v);
+    if (!query.exec())
+        falha(query.lastError());
+    return query;
 }
 
 int conta(const QSqlDatabase &banco, CadastroReferido cadastro, const QVariantMap &registro)
@@ -170,48 +194,110 @@ void VerificaExclusao(CadastroReferido cadastro, const QVariantMap &registro, co
     const QVariant chave = coluna(registro, descricao(cadastro).chave);
     if (semRegistro(cadastro, chave))
         return;
-    segura(banco, cadastro, chave);
+    QSqlQuery query = prepara(banco, textoSegura(cadastro, 1));
+    segura(query, {chave}, 1);
     const int titulos = conta(banco, cadastro, registro);
     if (titulos > 0)
         throw platform::DbError(MensagemRegistroEmUso(cadastro, registro, titulos), platform::DbFailure::Referenced);
 }
 
+namespace {
+
+ReferenciasDaGravacao *&daGravacao()
+{
+    static ReferenciasDaGravacao *atual = nullptr;
+    return atual;
+}
+
+} // namespace
+
 ReferenciasDaGravacao::ReferenciasDaGravacao() : m_banco(Conexao()) {}
 
 ReferenciasDaGravacao::ReferenciasDaGravacao(const QSqlDatabase &banco) : m_banco(banco) {}
 
+ReferenciasDaGravacao *ReferenciasDaGravacao::DaGravacao()
+{
+    return daGravacao();
+}
+
+ReferenciasDaGravacao::DaGravacaoEmCurso::DaGravacaoEmCurso(ReferenciasDaGravacao &referencias)
+    : m_anterior(daGravacao())
+{
+    daGravacao() = &referencias;
+}
+
+ReferenciasDaGravacao::DaGravacaoEmCurso::~DaGravacaoEmCurso()
+{
+    daGravacao() = m_anterior;
+}
+
+void ReferenciasDaGravacao::Anota(const QVariant &cedente, const QVariant &sacado, const QVariant &praca,
+                                  const QVariant &banco)
+{
+    anota(CadastroReferido::Cedente, cedente);
+    anota(CadastroReferido::Sacado, sacado);
+    anota(CadastroReferido::Praca, praca);
+    anota(CadastroReferido::Banco, banco);
+}
+
 void ReferenciasDaGravacao::Reserva(const QVariant &cedente, const QVariant &sacado, const QVariant &praca,
                                     const QVariant &banco)
 {
-    reserva(CadastroReferido::Cedente, cedente);
-    reserva(CadastroReferido::Sacado, sacado);
-    reserva(CadastroReferido::Praca, praca);
-    reserva(CadastroReferido::Banco, banco);
+    Anota(cedente, sacado, praca, banco);
+    Conclui();
 }
 
-void ReferenciasDaGravacao::reserva(CadastroReferido cadastro, const QVariant &chave)
+void ReferenciasDaGravacao::anota(CadastroReferido cadastro, const QVariant &chave)
 {
     if (semRegistro(cadastro, chave))
         return;
-    const Descricao &d = descricao(cadastro);
-    const QString marca = QLatin1String(d.tabela) + u'|' + texto(chave);
-    if (m_reservados.contains(marca))
+    const QString marca = texto(chave);
+    Pendentes &p = m_pendentes[int(cadastro)];
+    if (p.vistas.contains(marca))
         return;
-    int linhas = 0;
-    try {
-        linhas = segura(m_banco, cadastro, cadastro == CadastroReferido::Banco ? QVariant(texto(chave)) : chave);
-    } catch (const platform::DbError &e) {
-        if (e.kind() != platform::DbFailure::Conflict)
-            throw;
-        throw RegistroOcupado(platform::conflictMessage(QStringLiteral("os títulos d") + referido(cadastro, chave)));
+    p.vistas.insert(marca);
+    p.chaves << (cadastro == CadastroReferido::Banco ? QVariant(marca) : QVariant(chave.toLongLong()));
+}
+
+void ReferenciasDaGravacao::Conclui()
+{
+    for (CadastroReferido cadastro : {CadastroReferido::Cedente, CadastroReferido::Sacado, CadastroReferido::Praca,
+                                      CadastroReferido::Banco}) {
+        Pendentes &p = m_pendentes[int(cadastro)];
+        if (p.chaves.isEmpty())
+            continue;
+        const Descricao &d = descricao(cadastro);
+        if (!p.preparada) {
+            p.segura = prepara(m_banco, textoSegura(cadastro, kLote));
+            p.preparada = true;
+        }
+        for (qsizetype inicio = 0; inicio < p.chaves.size(); inicio += kLote) {
+            const QVariantList lote = p.chaves.mid(inicio, kLote);
+            QSet<QString> achadas;
+            try {
+                achadas = segura(p.segura, lote, kLote);
+            } catch (const platform::DbError &e) {
+                if (e.kind() != platform::DbFailure::Conflict)
+                    throw;
+                const QString quais = lote.size() == 1 ? QStringLiteral("d") + referido(cadastro, lote.first())
+                                                       : QStringLiteral("d") + (d.feminino ? QStringLiteral("as ")
+                                                                                            : QStringLiteral("os "))
+                                                             + QString::fromUtf8(d.plural);
+                throw RegistroOcupado(platform::conflictMessage(QStringLiteral("os títulos ") + quais));
+            }
+            // A number no bank keeps refers to no record; a code does.
+            if (cadastro == CadastroReferido::Banco)
+                continue;
+            for (const QVariant &chave : lote) {
+                if (achadas.contains(texto(chave)))
+                    continue;
+                const bool f = d.feminino;
+                throw platform::Error(QStringLiteral("%1 não está %2; outra estação pode %3 excluído.\nNada foi gravado.")
+                                          .arg(capitaliza(referido(cadastro, chave)),
+                                               f ? QStringLiteral("cadastrada") : QStringLiteral("cadastrado"),
+                                               f ? QStringLiteral("tê-la") : QStringLiteral("tê-lo")));
+            }
+        }
+        p.chaves.clear();
     }
-    // A number no bank keeps refers to no record; a code does.
-    if (linhas == 0 && cadastro != CadastroReferido::Banco) {
-        const bool f = d.feminino;
-        throw platform::Error(QStringLiteral("%1 não está %2; outra estação pode %3 excluído.\nNada foi gravado.")
-                                  .arg(capitaliza(referido(cadastro, chave)),
-                                       f ? QStringLiteral("cadastrada") : QStringLiteral("cadastrado"),
-                                       f ? QStringLiteral("tê-la") : QStringLiteral("tê-lo")));
-    }
-    m_reservados.insert(marca);
 }

@@ -23,6 +23,7 @@
 
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -65,23 +66,53 @@ public:
 
 // The records the titles of one save refer to, each held once, inside the
 // save's transaction, until the transaction ends. Made anew for each
-// transaction.
+// transaction. A record may be held at any moment before the commit: a
+// deletion that comes first makes the save wait for it, one that comes
+// second waits for the save.
 class ReferenciasDaGravacao {
 public:
     ReferenciasDaGravacao(); // on Conexao()
     explicit ReferenciasDaGravacao(const QSqlDatabase &banco);
 
-    // Before a title is written: its assignor, debtor and clearing place by
-    // their codes (null or 0: none) and its bank by its number (empty: none;
-    // a number no bank keeps is no reference). Raises RegistroOcupado when
-    // another desk holds one of them (it waits for that desk to end first)
-    // or changed it since this transaction began, and platform::Error when
-    // an assignor, debtor or clearing place is no longer stored.
+    // The records a title refers to, to be held by Conclui: its assignor,
+    // debtor and clearing place by their codes (null or 0: none) and its
+    // bank by its number (empty: none).
+    void Anota(const QVariant &cedente, const QVariant &sacado, const QVariant &praca, const QVariant &banco);
+    // Holds every record noted and not held yet, many in one statement.
+    // Raises RegistroOcupado when another desk holds one of them (after
+    // waiting for that desk to end) or changed it since this transaction
+    // began, and platform::Error when an assignor, debtor or clearing place
+    // is no longer stored. A number no bank keeps refers to no record.
+    void Conclui();
+    // Anota and Conclui.
     void Reserva(const QVariant &cedente, const QVariant &sacado, const QVariant &praca, const QVariant &banco);
 
-private:
-    void reserva(CadastroReferido cadastro, const QVariant &chave);
+    // The save under way (ExecutaGravacaoNumerada) notes here what its
+    // titles refer to, and concludes before it commits; null outside one.
+    static ReferenciasDaGravacao *DaGravacao();
+    // Makes `referencias` the save's own while it lives.
+    class DaGravacaoEmCurso {
+    public:
+        explicit DaGravacaoEmCurso(ReferenciasDaGravacao &referencias);
+        ~DaGravacaoEmCurso();
+        DaGravacaoEmCurso(const DaGravacaoEmCurso &) = delete;
+        DaGravacaoEmCurso &operator=(const DaGravacaoEmCurso &) = delete;
 
+    private:
+        ReferenciasDaGravacao *m_anterior;
+    };
+
+private:
+    void anota(CadastroReferido cadastro, const QVariant &chave);
+
+    // The keys of one register: every one noted, those not held yet, and
+    // the statement that holds them (prepared once).
+    struct Pendentes {
+        QSet<QString> vistas;
+        QVariantList chaves;
+        QSqlQuery segura;
+        bool preparada = false;
+    };
     QSqlDatabase m_banco;
-    QSet<QString> m_reservados;
+    Pendentes m_pendentes[4];
 };

@@ -595,9 +595,13 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
 
     for (int tentativa = 1;; ++tentativa) {
         numeracao.gravado.clear();
+        // What the titles of this attempt refer to, held before it commits.
+        ReferenciasDaGravacao referencias;
+        const ReferenciasDaGravacao::DaGravacaoEmCurso emCurso(referencias);
         try {
             IniciaTransacao();
             work();
+            referencias.Conclui();
             ConfirmaTransacao();
             break;
         } catch (const OperacaoOcupada &e) {

@@ -91,7 +91,12 @@ void InsercaoMovimento::grava(const QVariantList &valores)
     if (valores.size() != m_colunas)
         throw platform::Error(QStringLiteral("%1 valores para %2 colunas").arg(valores.size()).arg(m_colunas));
     const auto valor = [&valores](int i) { return i < 0 ? QVariant() : valores.at(i); };
-    m_referencias.Reserva(valor(m_cedente), valor(m_sacado), valor(m_praca), valor(m_banco));
+    // Held before the save commits: all at once by the save frame, else
+    // right away.
+    if (ReferenciasDaGravacao *daGravacao = ReferenciasDaGravacao::DaGravacao())
+        daGravacao->Anota(valor(m_cedente), valor(m_sacado), valor(m_praca), valor(m_banco));
+    else
+        m_referencias.Reserva(valor(m_cedente), valor(m_sacado), valor(m_praca), valor(m_banco));
     for (const QVariant &valor : valores)
         m_query.addBindValue(valor);
     if (!m_query.exec())

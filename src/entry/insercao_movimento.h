@@ -4,9 +4,10 @@
 // entry windows that store a list of titles as an operation: the columns in
 // their fixed order, then the values.
 //
-// Before a title is inserted, the records it refers to (assignor, debtor,
-// clearing place, bank) are held until the save's transaction ends
-// (ReferenciasDaGravacao, core/referencias.h): a desk deleting one of them
+// The records a title refers to (assignor, debtor, clearing place, bank)
+// are held until the save's transaction ends (ReferenciasDaGravacao,
+// core/referencias.h): inside the save frame all at once before it
+// commits, else before the title is inserted. A desk deleting one of them
 // meanwhile waits, or the save finds it gone and stores nothing.
 //
 // A save prepares the statement once (InsercaoMovimento, on Conexao, inside
