@@ -19,6 +19,7 @@
 // already holds titles whose record is gone keeps working: nothing here is a
 // key of the database.
 
+#include "core/utils.h"
 #include "platform/data/dberror.h"
 
 #include <QSet>
@@ -59,9 +60,9 @@ void VerificaExclusao(CadastroReferido cadastro, const QVariantMap &registro, co
 // Another desk held or changed a record a save refers to while the save ran:
 // the save is repeated in a new transaction (ExecutaGravacaoNumerada does it
 // by itself).
-class RegistroOcupado : public platform::DbError {
+class RegistroOcupado : public GravacaoARepetir {
 public:
-    explicit RegistroOcupado(const QString &message) : platform::DbError(message, platform::DbFailure::Conflict) {}
+    explicit RegistroOcupado(const QString &message) : GravacaoARepetir(message, platform::DbFailure::Conflict) {}
 };
 
 // The records the titles of one save refer to, each held once, inside the

@@ -604,17 +604,9 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
             referencias.Conclui();
             ConfirmaTransacao();
             break;
-        } catch (const OperacaoOcupada &e) {
-            // Nothing of this attempt stays; the next one draws anew.
-            const QString message = e.message();
-            CancelaTransacao();
-            if (tentativa < kTentativasNumeracao)
-                continue;
-            MessageDlg(message, mtError, mbOK, 0);
-            return false;
-        } catch (const RegistroOcupado &e) {
-            // Another desk held a record the titles refer to until it ended:
-            // the next attempt sees what it did.
+        } catch (const GravacaoARepetir &e) {
+            // Nothing of this attempt stays; the next one draws anew and sees
+            // what the other desk did.
             const QString message = e.message();
             CancelaTransacao();
             if (tentativa < kTentativasNumeracao)

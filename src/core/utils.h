@@ -156,12 +156,20 @@ struct TaxasOperacao {
     bool PorTitulo = false; // "Por Título": the service fee once per title
 };
 
+// Another desk did, while a save ran, what the save must see before it
+// writes (took its operation number, held a record its titles refer to):
+// the save's transaction must be rolled back and repeated.
+class GravacaoARepetir : public platform::DbError {
+public:
+    using platform::DbError::DbError;
+};
+
 // The number drawn for an operation was stored by another desk in the
-// meantime: the save's transaction must be rolled back and repeated.
-class OperacaoOcupada : public platform::DbError {
+// meantime.
+class OperacaoOcupada : public GravacaoARepetir {
 public:
     OperacaoOcupada(const QString &message, int cedente, int numero)
-        : platform::DbError(message, platform::DbFailure::DuplicateKey), Cedente(cedente), Numero(numero)
+        : GravacaoARepetir(message, platform::DbFailure::DuplicateKey), Cedente(cedente), Numero(numero)
     {
     }
     int Cedente;
@@ -181,8 +189,7 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
 // ExecutaEmTransacao, but when another desk took a number drawn by
 // ReservaOperacao the whole work is rolled back and run again in a fresh
 // transaction, by itself, with the next number; so is it when another desk
-// held a record its titles refer to (RegistroOcupado, core/referencias.h).
-// Once committed, the user is told when an operation was stored under
+// held a record its titles refer to (GravacaoARepetir). Once committed, the user is told when an operation was stored under
 // another number than the one first drawn for it.
 bool ExecutaGravacaoNumerada(const std::function<void()> &work);
 

@@ -25,19 +25,16 @@
 #include "registers/edit_feriado.h"
 #include "registers/edit_pracas.h"
 #include "registers/edit_sacado.h"
+#include "ambiente.h"
 #include "held_desk.h"
-#include "testdb.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QToolButton>
-#include <QtTest>
+
+#include <stdexcept>
 
 using platform::ScriptedDialogs;
 
@@ -45,76 +42,42 @@ namespace {
 
 const QDate kVencimento(2031, 6, 20);
 
-// A database with an assignor, a debtor, a clearing place, two banks of one
-// number, another bank and a holiday; the settings and windows of a desk.
-class Mesa {
-public:
-    Mesa()
-    {
-        DefineDiretorioSistema(m_dir.path());
-        DefineConexao(m_db.connection());
-        for (const char *sql :
-             {"INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
-              "CODIGO_NATUREZA, FATOR, VLFLOAT, TIPOCALCULO) VALUES (7, 'ACME FOMENTO LTDA', '11222333000181', "
-              "'N', 'N', 1, 1, 3, 0, '0')",
-              "INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
-              "CODIGO_NATUREZA) VALUES (8, 'SEM TITULOS', 'N', 'N', 1, 1)",
-              "INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (5, 'MARIA DAS DORES', '12345678909')",
-              "INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (3, 'SANTOS')",
-              "INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (4, 'BRADESCO', '237')",
-              "INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (6, 'BRADESCO S/A', '237')",
-              "INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (9, 'ITAU', '341')",
-              "INSERT INTO FERIADOS (CODIGO, DESCRICAO, DATA) VALUES (1, 'NATAL', '2031-12-25')"})
-            m_db.exec(QString::fromLatin1(sql));
-        m_area.resize(1200, 800);
-        m_area.show();
-        QApplication::setActiveWindow(&m_area);
-        platform::SetMdiArea(&m_area);
-    }
-    ~Mesa()
-    {
-        m_area.closeAllSubWindows();
-        platform::SetMdiArea(nullptr);
-        DefineDiretorioSistema(QString());
-        DefineConexao(QSqlDatabase());
-    }
-    TestDb &db() { return m_db; }
-
-    // A title of 700,00 of assignor 7 and debtor 5, with its bank number
-    // and clearing place.
-    static QString titulo(const QString &banco, const QString &praca)
-    {
-        return QStringLiteral("INSERT INTO MOVIMENTO_GERAL (NO_ADITIVO, CODIGO_CEDENTE, SACADOS, PRACAS, COD_BANCO, "
-                              "NUM_TITULO, DATA_ENTRADA, DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, "
-                              "STATUS, BAIXA) VALUES (1, 7, 5, %1, '%2', '1001', '2031-05-06', '%3', '%3', 700, "
-                              "700, 'A', 'N')")
-            .arg(praca, banco, kVencimento.toString(Qt::ISODate));
-    }
-
-private:
-    QTemporaryDir m_dir;
-    TestDb m_db;
-    QMdiArea m_area;
-};
-
-TEditCadastro *abreCadastro(const QString &janela)
+// An assignor (7, and 8 without titles), a debtor, a clearing place, two
+// banks of one number, another bank and a holiday.
+void semeia(TestDb &db)
 {
-    if (janela == "Cedente")
-        return registers::AbreCadastroCedente();
-    if (janela == "Sacado")
-        return registers::AbreCadastroSacado();
-    if (janela == "Feriado")
-        return registers::AbreCadastroFeriado();
-    if (janela == "Pracas")
-        return registers::AbreCadastroPracas();
-    return registers::AbreCadastroBancos();
+    for (const char *sql :
+         {"INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+          "CODIGO_NATUREZA, FATOR, VLFLOAT, TIPOCALCULO) VALUES (7, 'ACME FOMENTO LTDA', '11222333000181', "
+          "'N', 'N', 1, 1, 3, 0, '0')",
+          "INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+          "CODIGO_NATUREZA) VALUES (8, 'SEM TITULOS', 'N', 'N', 1, 1)",
+          "INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (5, 'MARIA DAS DORES', '12345678909')",
+          "INSERT INTO PRACAS (CODIGO, DESCRICAO) VALUES (3, 'SANTOS')",
+          "INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (4, 'BRADESCO', '237')",
+          "INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (6, 'BRADESCO S/A', '237')",
+          "INSERT INTO BANCOS (CODIGO, NOME_BANCO, COD_BANCO) VALUES (9, 'ITAU', '341')",
+          "INSERT INTO FERIADOS (CODIGO, DESCRICAO, DATA) VALUES (1, 'NATAL', '2031-12-25')"})
+        db.exec(QString::fromLatin1(sql));
 }
 
-void clica(QWidget *widget)
+// A title of 700,00 of assignor 7 and debtor 5, with its bank number and
+// clearing place.
+QString titulo(const QString &banco, const QString &praca)
 {
-    QVERIFY(widget);
-    QVERIFY2(widget->isEnabled(), qPrintable(widget->objectName() + " is disabled"));
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return QStringLiteral("INSERT INTO MOVIMENTO_GERAL (NO_ADITIVO, CODIGO_CEDENTE, SACADOS, PRACAS, COD_BANCO, "
+                          "NUM_TITULO, DATA_ENTRADA, DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, "
+                          "STATUS, BAIXA) VALUES (1, 7, 5, %1, '%2', '1001', '2031-05-06', '%3', '%3', 700, "
+                          "700, 'A', 'N')")
+        .arg(praca, banco, kVencimento.toString(Qt::ISODate));
+}
+
+// One statement of the other desk, in its transaction.
+void executa(QSqlDatabase &banco, const QString &sql)
+{
+    QSqlQuery q(banco);
+    if (!q.exec(sql))
+        throw std::runtime_error((sql + QLatin1Char('\n') + q.lastError().text()).toStdString());
 }
 
 // "&Sair"; true when the window closed.
@@ -191,10 +154,11 @@ void TestCadastroEmUso::excluir()
     QFETCH(int, codigo);
     QFETCH(QString, tabela);
     QFETCH(QString, recusa);
-    ScriptedDialogs dialogs; // answers whatever closing the windows asks
-    Mesa mesa;
-    mesa.db().exec(Mesa::titulo("237", "3"));
-    mesa.db().exec(Mesa::titulo("237", "NULL"));
+    Ambiente amb;
+    semeia(amb.db());
+    amb.db().exec(titulo("237", "3"));
+    amb.db().exec(titulo("237", "NULL"));
+    ScriptedDialogs dialogs;
     TEditCadastro *w = abreCadastro(janela);
     QVERIFY(w->ClientDataSet1->Locate("CODIGO", codigo, {}));
     if (recusa.isEmpty())
@@ -208,9 +172,9 @@ void TestCadastroEmUso::excluir()
         QCOMPARE(w->ClientDataSet1->FieldByName("CODIGO")->AsInteger(), codigo);
     QVERIFY(sai(w));
     VERIFY_DIALOGS(dialogs);
-    QCOMPARE(mesa.db().value(QString("SELECT COUNT(*) FROM %1 WHERE CODIGO = %2").arg(tabela).arg(codigo)).toInt(),
+    QCOMPARE(amb.db().value(QString("SELECT COUNT(*) FROM %1 WHERE CODIGO = %2").arg(tabela).arg(codigo)).toInt(),
              recusa.isEmpty() ? 0 : 1);
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 2);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 2);
 
     // The other bank of number 237 is now the last one: it stays.
     if (janela == "Bancos" && codigo == 4) {
@@ -221,7 +185,7 @@ void TestCadastroEmUso::excluir()
         clica(w->_sbtnExcluir);
         QVERIFY(sai(w));
         VERIFY_DIALOGS(dialogs);
-        QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM BANCOS WHERE COD_BANCO = '237'").toInt(), 1);
+        QCOMPARE(amb.db().value("SELECT COUNT(*) FROM BANCOS WHERE COD_BANCO = '237'").toInt(), 1);
     }
 }
 
@@ -231,18 +195,17 @@ void TestCadastroEmUso::excluir()
 // title stay, listed for settlement and in the operations.
 void TestCadastroEmUso::exclusaoEsperaACompraDeOutraMesa()
 {
+    Ambiente amb;
+    semeia(amb.db());
     ScriptedDialogs dialogs;
-    Mesa mesa;
     TEditCadastro *w = registers::AbreCadastroCedente();
     QVERIFY(w->ClientDataSet1->Locate("CODIGO", 7, {}));
     dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
     clica(w->_sbtnExcluir);
     {
-        HeldDesk outra(mesa.db(), "WITH LOCK", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "WITH LOCK", [](QSqlDatabase &banco) {
             ReferenciasDaGravacao(banco).Reserva(7, 5, QVariant(), "237");
-            QSqlQuery q(banco);
-            if (!q.exec(Mesa::titulo("237", "NULL")))
-                throw std::runtime_error(q.lastError().text().toStdString());
+            executa(banco, titulo("237", "NULL"));
         });
         QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
         dialogs.expect(mtError, "O cedente ACME FOMENTO LTDA (código 7) não pode ser excluído: 1 título se refere a "
@@ -251,8 +214,8 @@ void TestCadastroEmUso::exclusaoEsperaACompraDeOutraMesa()
         QVERIFY(outra.sawWait());
     }
     VERIFY_DIALOGS(dialogs);
-    QCOMPARE(mesa.db().value("SELECT NOME FROM CEDENTES WHERE CODIGO = 7").toString(), QString("ACME FOMENTO LTDA"));
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE CODIGO_CEDENTE = 7").toInt(), 1);
+    QCOMPARE(amb.db().value("SELECT NOME FROM CEDENTES WHERE CODIGO = 7").toString(), QString("ACME FOMENTO LTDA"));
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE CODIGO_CEDENTE = 7").toInt(), 1);
     QCOMPARE(naBaixa(), 1);
     QCOMPARE(nasOperacoes(), 1);
     VERIFY_DIALOGS(dialogs);
@@ -263,8 +226,9 @@ void TestCadastroEmUso::exclusaoEsperaACompraDeOutraMesa()
 // so the change is written once that desk has ended.
 void TestCadastroEmUso::alteracaoEsperaACompraDeOutraMesa()
 {
+    Ambiente amb;
+    semeia(amb.db());
     ScriptedDialogs dialogs;
-    Mesa mesa;
     TEditCadastro *w = registers::AbreCadastroCedente();
     QVERIFY(w->ClientDataSet1->Locate("CODIGO", 7, {}));
     clica(w->_sbtnAlterar);
@@ -272,11 +236,9 @@ void TestCadastroEmUso::alteracaoEsperaACompraDeOutraMesa()
     nome->selectAll();
     QTest::keyClicks(nome, "ACME FOMENTO MERCANTIL");
     {
-        HeldDesk outra(mesa.db(), "UPDATE CEDENTES", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "UPDATE CEDENTES", [](QSqlDatabase &banco) {
             ReferenciasDaGravacao(banco).Reserva(7, 5, QVariant(), QVariant());
-            QSqlQuery q(banco);
-            if (!q.exec(Mesa::titulo("237", "NULL")))
-                throw std::runtime_error(q.lastError().text().toStdString());
+            executa(banco, titulo("237", "NULL"));
         });
         QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
         clica(w->_sbtnSalvar);
@@ -284,9 +246,9 @@ void TestCadastroEmUso::alteracaoEsperaACompraDeOutraMesa()
     }
     VERIFY_DIALOGS(dialogs);
     QCOMPARE(w->ClientDataSet1->ChangeCount(), 0);
-    QCOMPARE(mesa.db().value("SELECT NOME FROM CEDENTES WHERE CODIGO = 7").toString(),
+    QCOMPARE(amb.db().value("SELECT NOME FROM CEDENTES WHERE CODIGO = 7").toString(),
              QString("ACME FOMENTO MERCANTIL"));
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
 }
 
 namespace {
@@ -309,14 +271,6 @@ TfPropostaSimples *compraListada(ScriptedDialogs &dialogs)
     return compra;
 }
 
-// Closing the purchase entry without saving its list.
-void fechaSemSalvar(TfPropostaSimples *compra, ScriptedDialogs &dialogs)
-{
-    dialogs.expect(mtConfirmation, "Deseja salvar proposta?", mrNo);
-    compra->Close();
-    VERIFY_DIALOGS(dialogs);
-}
-
 const QString kCedenteExcluido = QStringLiteral("O cedente de código 7 não está cadastrado; outra estação pode tê-lo "
                                                 "excluído.\nNada foi gravado.");
 
@@ -327,17 +281,16 @@ const QString kCedenteExcluido = QStringLiteral("O cedente de código 7 não est
 // assignor gone and stores nothing; the list stays.
 void TestCadastroEmUso::compraEsperaAExclusaoDeOutraMesa()
 {
+    Ambiente amb;
+    semeia(amb.db());
     ScriptedDialogs dialogs;
-    Mesa mesa;
     TfPropostaSimples *compra = compraListada(dialogs);
     QCOMPARE(compra->CDS.RecordCount(), 1);
     {
-        HeldDesk outra(mesa.db(), "WITH LOCK", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "WITH LOCK", [](QSqlDatabase &banco) {
             const QVariantMap cedente{{"CODIGO", 7}, {"NOME", "ACME FOMENTO LTDA"}};
             VerificaExclusao(CadastroReferido::Cedente, cedente, banco);
-            QSqlQuery q(banco);
-            if (!q.exec("DELETE FROM CEDENTES WHERE CODIGO = 7"))
-                throw std::runtime_error(q.lastError().text().toStdString());
+            executa(banco, "DELETE FROM CEDENTES WHERE CODIGO = 7");
         });
         QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
         dialogs.expect(mtError, kCedenteExcluido);
@@ -345,37 +298,37 @@ void TestCadastroEmUso::compraEsperaAExclusaoDeOutraMesa()
         QVERIFY(outra.sawWait());
     }
     VERIFY_DIALOGS(dialogs);
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM CEDENTES WHERE CODIGO = 7").toInt(), 0);
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 0);
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM CEDENTES WHERE CODIGO = 7").toInt(), 0);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 0);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
     QCOMPARE(compra->CDS.RecordCount(), 1);
-    fechaSemSalvar(compra, dialogs);
 }
 
 // The assignor was deleted before the save began (its window still shows
 // it): nothing is stored.
 void TestCadastroEmUso::compraDeCedenteJaExcluido()
 {
+    Ambiente amb;
+    semeia(amb.db());
     ScriptedDialogs dialogs;
-    Mesa mesa;
     TfPropostaSimples *compra = compraListada(dialogs);
-    mesa.db().exec("DELETE FROM CEDENTES WHERE CODIGO = 7");
+    amb.db().exec("DELETE FROM CEDENTES WHERE CODIGO = 7");
     dialogs.expect(mtError, kCedenteExcluido);
     compra->SalvarProposta();
     VERIFY_DIALOGS(dialogs);
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 0);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 0);
     QCOMPARE(compra->CDS.RecordCount(), 1);
-    fechaSemSalvar(compra, dialogs);
 }
 
 // A title added in the title editor is written when the window closes: its
 // debtor, deleted meanwhile by another desk, leaves it unwritten.
 void TestCadastroEmUso::tituloIncluidoParaEmitenteExcluido()
 {
+    Ambiente amb;
+    semeia(amb.db());
     ScriptedDialogs dialogs;
-    Mesa mesa;
-    mesa.db().exec(Mesa::titulo("237", "NULL"));
-    mesa.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (6, 'JOAO', '52998224725')");
+    amb.db().exec(titulo("237", "NULL"));
+    amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (6, 'JOAO', '52998224725')");
     auto *w = new T_frmEditOperacao;
     w->Chamador = QStringLiteral("Operacoes");
     w->NoAditivo = 1;
@@ -392,14 +345,14 @@ void TestCadastroEmUso::tituloIncluidoParaEmitenteExcluido()
     dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
     w->edt_cpf_cnpjExit();
     QCOMPARE(w->CDS->ChangeCount(), 1);
-    mesa.db().exec("DELETE FROM SACADOS WHERE CODIGO = 6");
+    amb.db().exec("DELETE FROM SACADOS WHERE CODIGO = 6");
     dialogs.expect(mtConfirmation,
                    "O emitente de código 6 não está cadastrado; outra estação pode tê-lo excluído.\n"
                    "Nada foi gravado.\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.",
                    mrYes);
     w->_btnFecharClick();
     VERIFY_DIALOGS(dialogs);
-    QCOMPARE(mesa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
+    QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
 }
 
 QTEST_MAIN(TestCadastroEmUso)

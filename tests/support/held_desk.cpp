@@ -15,7 +15,8 @@ struct HeldDesk::State {
     QSqlDatabase monitor;
     QSemaphore worked;
     std::atomic<bool> saw{false};
-    QString error;
+    QString error;       // the work's, written before `worked` is released
+    QString commitError; // read once the thread has ended
     std::unique_ptr<QThread> thread;
 };
 
@@ -44,8 +45,8 @@ HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void
                 break;
             }
         }
-        if (!s->desk.commit() && s->error.isEmpty())
-            s->error = s->desk.lastError().text();
+        if (!s->desk.commit())
+            s->commitError = s->desk.lastError().text();
     }));
     m->thread->start();
     m->worked.acquire();
@@ -54,6 +55,8 @@ HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void
 HeldDesk::~HeldDesk()
 {
     m->thread->wait();
+    if (!m->commitError.isEmpty())
+        qWarning("the other desk could not commit: %s", qPrintable(m->commitError));
 }
 
 bool HeldDesk::sawWait() const

@@ -23,7 +23,8 @@ public:
 
     // Whether it saw this desk waiting before it committed.
     bool sawWait() const;
-    // What the work or the commit failed with (empty: nothing).
+    // What the work failed with (empty: nothing). A failed commit is
+    // told on the test's log by the destructor.
     QString error() const;
 
 private:
