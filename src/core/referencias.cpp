@@ -90,8 +90,10 @@ QString referido(CadastroReferido cadastro, const QVariant &chave)
     throw platform::Error(MensagemBanco(erro));
 }
 
-// How many keys one statement holds at a time.
-constexpr int kLote = 100;
+// How many keys one statement holds at a time: the smallest of these that
+// takes them all, else the largest, as many times as needed (a statement
+// of many keys costs more to prepare than a save of a few titles takes).
+constexpr int kLotes[] = {1, 10, 100};
 
 // The statement that holds the rows of the register `chaves` keys find (a
 // bank: every bank with the number) until the transaction ends.
@@ -267,15 +269,20 @@ void ReferenciasDaGravacao::Conclui()
         if (p.chaves.isEmpty())
             continue;
         const Descricao &d = descricao(cadastro);
-        if (!p.preparada) {
-            p.segura = prepara(m_banco, textoSegura(cadastro, kLote));
-            p.preparada = true;
-        }
-        for (qsizetype inicio = 0; inicio < p.chaves.size(); inicio += kLote) {
-            const QVariantList lote = p.chaves.mid(inicio, kLote);
+        for (qsizetype inicio = 0; inicio < p.chaves.size();) {
+            int tamanho = kLotes[0];
+            for (int n : kLotes) {
+                tamanho = n;
+                if (n >= p.chaves.size() - inicio)
+                    break;
+            }
+            const QVariantList lote = p.chaves.mid(inicio, tamanho);
+            inicio += lote.size();
+            if (!p.segura.contains(tamanho))
+                p.segura.insert(tamanho, prepara(m_banco, textoSegura(cadastro, tamanho)));
             QSet<QString> achadas;
             try {
-                achadas = segura(p.segura, lote, kLote);
+                achadas = segura(p.segura[tamanho], lote, tamanho);
             } catch (const platform::DbError &e) {
                 if (e.kind() != platform::DbFailure::Conflict)
                     throw;

@@ -22,6 +22,7 @@
 #include "core/utils.h"
 #include "platform/data/dberror.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,12 +108,12 @@ private:
     void anota(CadastroReferido cadastro, const QVariant &chave);
 
     // The keys of one register: every one noted, those not held yet, and
-    // the statement that holds them (prepared once).
+    // the statements that hold them, by how many keys each takes (prepared
+    // once).
     struct Pendentes {
         QSet<QString> vistas;
         QVariantList chaves;
-        QSqlQuery segura;
-        bool preparada = false;
+        QHash<int, QSqlQuery> segura;
     };
     QSqlDatabase m_banco;
     Pendentes m_pendentes[4];
