@@ -46,8 +46,9 @@ endfunction()
 # Label "desks": the tests of several desks on one database. CI runs them a
 # second time with every connection going through a Firebird server on
 # loopback (scripts/ci-server.sh; `ctest -L desks`). A test file is labelled
-# by itself when it opens a second desk: TestDb::anotherConnection() or
-# another process (OtherDesk, DESKS_TEST_MAIN); see factoring_folder_tests.
+# by itself when it opens a second desk: TestDb::anotherConnection(), a
+# HeldDesk or another process (OtherDesk, DESKS_TEST_MAIN); see
+# factoring_folder_tests.
 function(factoring_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -70,7 +71,7 @@ function(factoring_test_labels file out)
   # Read again when the file changes, so that a new second desk is seen.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   set(labels "")
-  if(text MATCHES "anotherConnection\\(|OtherDesk|DESKS_TEST_MAIN")
+  if(text MATCHES "anotherConnection\\(|HeldDesk|OtherDesk|DESKS_TEST_MAIN")
     list(APPEND labels desks)
   endif()
   set(${out} "${labels}" PARENT_SCOPE)

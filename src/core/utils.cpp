@@ -1,6 +1,7 @@
 #include "core/utils.h"
 
 #include "core/firebird_win1252.h"
+#include "core/referencias.h"
 #include "atualiza_banco_sql.h"
 #include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
@@ -770,13 +771,18 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
 
     for (int tentativa = 1;; ++tentativa) {
         numeracao.gravado.clear();
+        // What the titles of this attempt refer to, held before it commits.
+        ReferenciasDaGravacao referencias;
+        const ReferenciasDaGravacao::DaGravacaoEmCurso emCurso(referencias);
         try {
             IniciaTransacao();
             work();
+            referencias.Conclui();
             ConfirmaTransacao();
             break;
-        } catch (const OperacaoOcupada &e) {
-            // Nothing of this attempt stays; the next one draws anew.
+        } catch (const GravacaoARepetir &e) {
+            // Nothing of this attempt stays; the next one draws anew and sees
+            // what the other desk did.
             const QString message = e.message();
             CancelaTransacao();
             if (tentativa < kTentativasNumeracao)

@@ -174,12 +174,20 @@ struct TaxasOperacao {
     bool PorTitulo = false; // "Por Título": the service fee once per title
 };
 
+// Another desk did, while a save ran, what the save must see before it
+// writes (took its operation number, held a record its titles refer to):
+// the save's transaction must be rolled back and repeated.
+class GravacaoARepetir : public platform::DbError {
+public:
+    using platform::DbError::DbError;
+};
+
 // The number drawn for an operation was stored by another desk in the
-// meantime: the save's transaction must be rolled back and repeated.
-class OperacaoOcupada : public platform::DbError {
+// meantime.
+class OperacaoOcupada : public GravacaoARepetir {
 public:
     OperacaoOcupada(const QString &message, int cedente, int numero)
-        : platform::DbError(message, platform::DbFailure::DuplicateKey), Cedente(cedente), Numero(numero)
+        : GravacaoARepetir(message, platform::DbFailure::DuplicateKey), Cedente(cedente), Numero(numero)
     {
     }
     int Cedente;
@@ -217,9 +225,10 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero);
 // The save frame of the windows that store numbered operations: as
 // ExecutaEmTransacao, but when another desk took a number drawn by
 // ReservaOperacao the whole work is rolled back and run again in a fresh
-// transaction, by itself, with the next number. Once committed, the user is
-// told when an operation was stored under another number than the one
-// first drawn for it. A title number refused because its generator is
+// transaction, by itself, with the next number; so is it when another desk
+// held a record its titles refer to (GravacaoARepetir). Once committed, the
+// user is told when an operation was stored under another number than the
+// one first drawn for it. A title number refused because its generator is
 // behind the stored titles (NumeroDoTituloOcupado) moves that generator past
 // them and runs the work again, silently.
 bool ExecutaGravacaoNumerada(const std::function<void()> &work);

@@ -24,30 +24,32 @@ QString TextoInsercao(std::span<const char *const> colunas, const QStringList &v
     return sql;
 }
 
+// The columns of each insert, as the statement lays them out.
+const char *const kColunasCompra[] = {
+    "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
+    "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
+    "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
+    "    VALOR_TITULO,    ", "    SALDO,           ", "    FATOR,           ", "    DIAS,            ",
+    "    LIQUIDO,         ", "    COMPENSACAO,     ", "    COMP,            ", "    COD_BANCO,       ",
+    "    COD_AGENCIA,     ", "    CONTA,           ", "    SUB_TIP_TITULO,  ", "    STATUS,          ",
+    "    BAIXA            "};
+const char *const kColunasComPraca[] = {
+    "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
+    "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
+    "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
+    "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
+    "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
+
 } // namespace
 
 QString TextoInsercaoMovimento(const QStringList &valores)
 {
-    static const char *const colunas[] = {
-        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
-        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
-        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
-        "    VALOR_TITULO,    ", "    SALDO,           ", "    FATOR,           ", "    DIAS,            ",
-        "    LIQUIDO,         ", "    COMPENSACAO,     ", "    COMP,            ", "    COD_BANCO,       ",
-        "    COD_AGENCIA,     ", "    CONTA,           ", "    SUB_TIP_TITULO,  ", "    STATUS,          ",
-        "    BAIXA            "};
-    return TextoInsercao(colunas, valores, QStringLiteral("  )               "));
+    return TextoInsercao(kColunasCompra, valores, QStringLiteral("  )               "));
 }
 
 QString TextoInsercaoComPraca(const QStringList &valores)
 {
-    static const char *const colunas[] = {
-        "    AREA,            ", "    NO_BORDERO,      ", "    TIP_TITULOS,     ", "    TIP_COBRANCA,    ",
-        "    TIP_LOCALIZACAO, ", "    NO_ADITIVO,      ", "    SACADOS,         ", "    CODIGO_CEDENTE,  ",
-        "    DATA_ENTRADA,    ", "    NUM_TITULO,      ", "    DATA_VENCIMENTO, ", "    VENCIMENTO_ORIGINAL, ",
-        "    VALOR_TITULO,    ", "    SALDO,           ", "    COD_BANCO,       ", "    SUB_TIP_TITULO,  ",
-        "    STATUS,          ", "    PRACAS,          ", "    BAIXA            "};
-    return TextoInsercao(colunas, valores, QStringLiteral("  )                    "));
+    return TextoInsercao(kColunasComPraca, valores, QStringLiteral("  )                    "));
 }
 
 InsercaoMovimento::InsercaoMovimento(Colunas colunas) : m_query(Conexao())
@@ -61,6 +63,24 @@ InsercaoMovimento::InsercaoMovimento(Colunas colunas) : m_query(Conexao())
     valores[compra ? 23 : 16] = QStringLiteral("'A'");
     valores[compra ? 24 : 18] = QStringLiteral("'N'");
     m_colunas = int(valores.count(QStringLiteral("?")));
+    // Where each record a title refers to is among the bound values.
+    const std::span<const char *const> nomes = compra ? std::span<const char *const>(kColunasCompra)
+                                                      : std::span<const char *const>(kColunasComPraca);
+    int vinculado = 0;
+    for (int i = 0; i < valores.size(); ++i) {
+        if (valores.at(i) != QLatin1String("?"))
+            continue;
+        const QString nome = QString::fromLatin1(nomes[i]).remove(u',').trimmed();
+        if (nome == QLatin1String("CODIGO_CEDENTE"))
+            m_cedente = vinculado;
+        else if (nome == QLatin1String("SACADOS"))
+            m_sacado = vinculado;
+        else if (nome == QLatin1String("PRACAS"))
+            m_praca = vinculado;
+        else if (nome == QLatin1String("COD_BANCO"))
+            m_banco = vinculado;
+        ++vinculado;
+    }
     const QString sql = compra ? TextoInsercaoMovimento(valores) : TextoInsercaoComPraca(valores);
     if (!m_query.prepare(sql))
         throw platform::Error(MensagemBanco(m_query.lastError()));
@@ -70,6 +90,13 @@ void InsercaoMovimento::grava(const QVariantList &valores)
 {
     if (valores.size() != m_colunas)
         throw platform::Error(QStringLiteral("%1 valores para %2 colunas").arg(valores.size()).arg(m_colunas));
+    const auto valor = [&valores](int i) { return i < 0 ? QVariant() : valores.at(i); };
+    // Held before the save commits: all at once by the save frame, else
+    // right away.
+    if (ReferenciasDaGravacao *daGravacao = ReferenciasDaGravacao::DaGravacao())
+        daGravacao->Anota(valor(m_cedente), valor(m_sacado), valor(m_praca), valor(m_banco));
+    else
+        m_referencias.Reserva(valor(m_cedente), valor(m_sacado), valor(m_praca), valor(m_banco));
     for (const QVariant &valor : valores)
         m_query.addBindValue(valor);
     if (!m_query.exec())

@@ -4,6 +4,12 @@
 // entry windows that store a list of titles as an operation: the columns in
 // their fixed order, then the values.
 //
+// The records a title refers to (assignor, debtor, clearing place, bank)
+// are held until the save's transaction ends (ReferenciasDaGravacao,
+// core/referencias.h): inside the save frame all at once before it
+// commits, else before the title is inserted. A desk deleting one of them
+// meanwhile waits, or the save finds it gone and stores nothing.
+//
 // A save prepares the statement once (InsercaoMovimento, on Conexao, inside
 // its transaction) and binds each title's values to it. The values every
 // title has (AREA, NO_BORDERO, TIP_COBRANCA and TIP_LOCALIZACAO '1', STATUS
@@ -12,6 +18,8 @@
 // stays an empty text), dates at midnight (date 0 as 30/12/1899), numbers
 // as the number ValorSQL writes (so a value rounded to cents stays in
 // cents), and a null where the text form wrote NULL.
+
+#include "core/referencias.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -45,4 +53,8 @@ public:
 private:
     QSqlQuery m_query;
     int m_colunas;
+    // Where the assignor, debtor, clearing place and bank are among the
+    // bound values (-1: not written).
+    int m_cedente = -1, m_sacado = -1, m_praca = -1, m_banco = -1;
+    ReferenciasDaGravacao m_referencias;
 };

@@ -6,6 +6,7 @@
 #include "controls/date_edit.h"
 #include "core/calculos.h"
 #include "core/parametros.h"
+#include "core/referencias.h"
 #include "core/sacado.h"
 #include "core/utils.h"
 #include "movements/titulo_atual.h"
@@ -200,6 +201,16 @@ T_frmEditOperacao::T_frmEditOperacao(QWidget *parent) : platform::Form(parent)
         chave << QString::fromLatin1(coluna);
     CDS->setKeyFields(chave.join(u';'));
     CDS->inTransaction = [] { return EmTransacao(); };
+    // A title written holds the assignor, debtor and bank it refers to until
+    // the write ends: a desk deleting one of them meanwhile waits, or this
+    // desk finds it gone and writes nothing (core/referencias.h).
+    CDS->BeforeUpdateRecord = [](platform::UpdateStatus kind, const QVariantMap &titulo) {
+        if (kind == platform::usInserted || kind == platform::usModified)
+            ReferenciasDaGravacao().Reserva(titulo.value(QStringLiteral("CODIGO_CEDENTE")),
+                                            titulo.value(QStringLiteral("SACADOS")),
+                                            titulo.value(QStringLiteral("PRACAS")),
+                                            titulo.value(QStringLiteral("COD_BANCO")));
+    };
     for (const char *campo : {"VALOR_TITULO", "LIQUIDO", "FATOR", "COMPENSACAO"})
         CDS->fieldSetting(QString::fromLatin1(campo)).setDisplayFormat(QStringLiteral("##,##0.00"));
     GridModel = new platform::DataGridModel(CDS, this);

@@ -1,5 +1,6 @@
 #include "registers/edit_base.h"
 
+#include "core/referencias.h"
 #include "core/utils.h"
 #include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
@@ -172,6 +173,18 @@ QLabel *TEditCadastro::Rotulo(const QString &field) const
 
 void TEditCadastro::Inicializa()
 {
+    // A record stored titles refer to is deleted only while none does,
+    // checked inside the transaction that deletes it (before what the
+    // member runs there).
+    if (const std::optional<CadastroReferido> cadastro = CadastroDaTabela(ClientDataSet1->UpdateTable())) {
+        auto membro = ClientDataSet1->BeforeUpdateRecord;
+        ClientDataSet1->BeforeUpdateRecord = [cadastro, membro](platform::UpdateStatus kind, const QVariantMap &values) {
+            if (kind == platform::usDeleted)
+                VerificaExclusao(*cadastro, values);
+            if (membro)
+                membro(kind, values);
+        };
+    }
     AbrirTabelas();
     AjustaLarguras();
     HabilitaCampos(this, false);
@@ -286,6 +299,17 @@ void TEditCadastro::_sbtnAlterarClick()
 
 void TEditCadastro::_sbtnExcluirClick()
 {
+    // Refused at once when stored titles refer to the record (a record not
+    // yet written has none).
+    auto &cds = *ClientDataSet1;
+    const std::optional<CadastroReferido> cadastro = CadastroDaTabela(cds.UpdateTable());
+    if (cadastro && cds.State() != platform::dsInsert && cds.RowUpdateStatus() != platform::usInserted) {
+        QVariantMap registro;
+        for (int i = 0; i < cds.FieldCount(); ++i)
+            registro.insert(cds.Fields(i)->FieldName(), cds.Fields(i)->Value());
+        if (const int titulos = TitulosQueReferem(*cadastro, registro))
+            throw platform::Error(MensagemRegistroEmUso(*cadastro, registro, titulos));
+    }
     if (MessageDlg(QStringLiteral("Deseja realmente excluir o registro."), mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     ClientDataSet1->Delete();
@@ -330,11 +354,15 @@ void TEditCadastro::AplicaAlteracoes()
             aplicado = true;
             break;
         }
+        // A change refused because another desk held its record at that
+        // moment (a desk saving titles of an assignor holds the assignor)
+        // is written again in a new transaction too: it is refused then
+        // only when that desk changed the record.
         const bool renumerou = RenumeraCodigosTomados(avisos);
-        bool inclusaoEmConflito = false;
+        bool repete = false;
         for (const platform::UpdateError &erro : cds.UpdateErrors())
-            inclusaoEmConflito = inclusaoEmConflito || (erro.kind == platform::usInserted && erro.conflict);
-        if (!renumerou && !inclusaoEmConflito)
+            repete = repete || (erro.kind == platform::usInserted ? erro.conflict : erro.busy);
+        if (!renumerou && !repete)
             break;
     }
     const QList<platform::UpdateError> recusas = aplicado ? QList<platform::UpdateError>() : cds.UpdateErrors();
@@ -352,6 +380,18 @@ void TEditCadastro::AplicaAlteracoes()
     const QList<platform::UpdateError> descartadas = cds.DropConflicts();
     if (!descartadas.isEmpty())
         AvisaDescartadas(descartadas);
+    // A deletion refused because titles refer to the record (stored by
+    // another desk after the window asked) is dropped: the record stays.
+    QStringList emUso;
+    for (const platform::UpdateError &erro : cds.DropReferenced())
+        emUso << erro.message;
+    emUso.removeDuplicates();
+    if (!emUso.isEmpty()) {
+        if (platform::Unattended())
+            platform::ReportUnattended(emUso.join(QLatin1Char('\n')));
+        else
+            MessageDlg(emUso.join(QLatin1Char('\n')), mtError, mbOK);
+    }
 
     QStringList mensagens;
     for (const platform::UpdateError &erro : cds.UpdateErrors())

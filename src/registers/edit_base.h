@@ -17,6 +17,13 @@
 //   loaded it. A change to a record another desk changed meanwhile is
 //   dropped (never written later, whatever closes the window), the user is
 //   told which record, and may load it as it is now.
+// - A record stored titles refer to (an assignor, a debtor, a clearing
+//   place, a bank: core/referencias.h) is not deleted: "Excluir" says how
+//   many titles refer to it. The check is made again inside the
+//   transaction that deletes it, which a desk saving titles for the record
+//   at that moment waits for (or which waits for that desk, and then
+//   counts its titles): a deletion refused then leaves the record in the
+//   window, and the user is told.
 // - A new record gets its code (MAX(CODIGO)+1, the codes pending in the
 //   window counted too) before it is posted, whatever posts it.
 // - "Busca" opens the register's search window and moves to the code the
@@ -83,7 +90,8 @@ public:
     void _sbtnProximoClick();
     void _sbtnIncluirClick();
     void _sbtnAlterarClick();
-    // Asks "Deseja realmente excluir o registro." first.
+    // Refuses a record stored titles refer to; else asks "Deseja realmente
+    // excluir o registro." first.
     void _sbtnExcluirClick();
     void _sbtnCancelarClick();
     virtual void _sbtnSalvarClick();

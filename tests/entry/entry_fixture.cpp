@@ -10,18 +10,15 @@
 #include "registers/bus_ced.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
-#include <atomic>
+#include <stdexcept>
 
 core::CedenteEscolhido CedenteAcme()
 {
@@ -185,62 +182,29 @@ void ListaTitulo(TfPropostaSimples *w, const QDate &vencimento, double valor, co
 // ---------------------------------------------------------------------------
 // Another desk at the same moment
 
-struct OutraEstacao::Estado {
-    QSqlDatabase estacao;
-    QSqlDatabase monitor;
-    QSemaphore gravou;
-    std::atomic<bool> viu{false};
-    QString erro;
-    std::unique_ptr<QThread> thread;
-};
-
-OutraEstacao::OutraEstacao(TestDb &db, int cedente, int numero) : m(std::make_unique<Estado>())
+OutraEstacao::OutraEstacao(TestDb &db, int cedente, int numero)
+    // This desk's insert of the same operation waits on its rows.
+    : m(std::make_unique<HeldDesk>(db, QStringLiteral("INSERT INTO OPERACOES"), [cedente, numero](QSqlDatabase &banco) {
+          for (const QString &sql :
+               {QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, ADVALOREM, ISS, IOF, IOF_AD, "
+                               "DESP_OPE, DESP_SER, POR_TITULO) VALUES (%1, %2, 9, 9, 9, 9, 9, 9, 'N')"),
+                QStringLiteral("INSERT INTO MOVIMENTO_GERAL (CODIGO_CEDENTE, NO_ADITIVO, NUM_TITULO, VALOR_TITULO, "
+                               "SALDO, STATUS) VALUES (%1, %2, 'OUTRA', 1, 1, 'A')")}) {
+              QSqlQuery q(banco);
+              if (!q.exec(sql.arg(cedente).arg(numero)))
+                  throw std::runtime_error((sql + QLatin1Char('\n') + q.lastError().text()).toStdString());
+          }
+      }))
 {
-    m->estacao = db.anotherConnection();
-    m->monitor = db.anotherConnection();
-    Estado *e = m.get();
-    m->thread.reset(QThread::create([e, cedente, numero] {
-        auto executa = [e](const QString &sql) {
-            QSqlQuery q(e->estacao);
-            if (!q.exec(sql) && e->erro.isEmpty())
-                e->erro = sql + QLatin1Char('\n') + q.lastError().text();
-        };
-        e->estacao.transaction();
-        executa(QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, ADVALOREM, ISS, IOF, IOF_AD, "
-                               "DESP_OPE, DESP_SER, POR_TITULO) VALUES (%1, %2, 9, 9, 9, 9, 9, 9, 'N')")
-                    .arg(cedente)
-                    .arg(numero));
-        executa(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (CODIGO_CEDENTE, NO_ADITIVO, NUM_TITULO, VALOR_TITULO, "
-                               "SALDO, STATUS) VALUES (%1, %2, 'OUTRA', 1, 1, 'A')")
-                    .arg(cedente)
-                    .arg(numero));
-        e->gravou.release();
-        // This desk's insert of the same operation waits on the row above.
-        const QDeadlineTimer limite(60000);
-        while (!limite.hasExpired()) {
-            QSqlQuery q(e->monitor);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
-                                      "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                      "AND MON$SQL_TEXT CONTAINING 'INSERT INTO OPERACOES'"))
-                && q.next() && q.value(0).toInt() > 0) {
-                e->viu = true;
-                break;
-            }
-        }
-        e->estacao.commit();
-    }));
-    m->thread->start();
-    m->gravou.acquire();
 }
 
 OutraEstacao::~OutraEstacao()
 {
-    m->thread->wait();
-    if (!m->erro.isEmpty())
-        qWarning("%s", qPrintable(m->erro));
+    if (!m->error().isEmpty())
+        qWarning("%s", qPrintable(m->error()));
 }
 
 bool OutraEstacao::viuEspera() const
 {
-    return m->viu;
+    return m->sawWait();
 }

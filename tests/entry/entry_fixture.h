@@ -7,6 +7,7 @@
 #include "core/chamador.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/scripted_dialogs.h"
+#include "held_desk.h"
 #include "testdb.h"
 
 #include <QDate>
@@ -96,6 +97,5 @@ public:
     bool viuEspera() const;
 
 private:
-    struct Estado;
-    std::unique_ptr<Estado> m;
+    std::unique_ptr<HeldDesk> m;
 };

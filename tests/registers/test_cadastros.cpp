@@ -100,6 +100,10 @@ private slots:
     void codigoTomadoPorOutraEstacao();
     void recusaNaoPrendeAJanela();
     void registroRemovidoPorOutraEstacao();
+    void dataGravadaAlemDoMilissegundo_data();
+    void dataGravadaAlemDoMilissegundo();
+    void colunaPreenchidaPeloBanco_data();
+    void colunaPreenchidaPeloBanco();
     void dataDigitadaLogoAposEnter_data();
     void dataDigitadaLogoAposEnter();
     void feriadoSemData();
@@ -503,6 +507,118 @@ void TestCadastros::registroRemovidoPorOutraEstacao()
     QVERIFY(fecha(w));
     QCOMPARE(amb.db().value("select count(*) from PRACAS").toInt(), 0);
     VERIFY_DIALOGS(dialogs);
+}
+
+// A holiday stored by another tool a tenth of a millisecond past midnight
+// (the window reads its date to the millisecond) is changed and deleted as
+// any other; a change of another desk the window can see is still refused.
+void TestCadastros::dataGravadaAlemDoMilissegundo_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("outraEstacao"); // what another desk writes first
+    QTest::addColumn<QStringList>("depois");
+    QTest::newRow("altera") << "altera" << QString() << QStringList{"1|PROCLAMACAO DA REPUBLICA|15/11/2031"};
+    QTest::newRow("exclui") << "exclui" << QString() << QStringList{};
+    QTest::newRow("outra estacao, um milissegundo depois")
+        << "altera" << "UPDATE FERIADOS SET DATA = '2031-11-15 00:00:00.0011' WHERE CODIGO = 1"
+        << QStringList{"1|PROCLAMACAO|15/11/2031"};
+}
+
+void TestCadastros::dataGravadaAlemDoMilissegundo()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, outraEstacao);
+    QFETCH(QStringList, depois);
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec("INSERT INTO FERIADOS (CODIGO, DESCRICAO, DATA) VALUES (1, 'PROCLAMACAO', "
+                  "'2031-11-15 00:00:00.0001')");
+    auto *w = registers::AbreCadastroFeriado();
+    if (!outraEstacao.isEmpty())
+        QVERIFY(QSqlQuery(amb.db().anotherConnection()).exec(outraEstacao));
+    if (acao == "altera") {
+        clica(w->_sbtnAlterar);
+        substitui(w->DBEdit2, "PROCLAMACAO DA REPUBLICA");
+        if (!outraEstacao.isEmpty())
+            dialogs.expect(mtConfirmation,
+                           "Não foi possível gravar o registro de código 1: outra estação alterou ou excluiu este "
+                           "registro depois que esta janela o carregou.\nNada foi gravado; a alteração feita nesta "
+                           "janela foi descartada.\n\nDeseja carregar o registro como está agora?",
+                           mrNo);
+        clica(w->_sbtnSalvar);
+        VERIFY_DIALOGS(dialogs);
+        QCOMPARE(w->ClientDataSet1->ChangeCount(), 0);
+        // A second change of the record saved, as a user goes on.
+        if (outraEstacao.isEmpty()) {
+            clica(w->_sbtnAlterar);
+            substitui(w->DBEdit3, "15112031");
+            clica(w->_sbtnSalvar);
+        }
+    } else {
+        dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+        clica(w->_sbtnExcluir);
+    }
+    QVERIFY(fecha(w));
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(tabela(amb.db(), "select CODIGO, DESCRICAO, DATA from FERIADOS"), depois);
+}
+
+// A column the database fills when a record is stored (a default, a
+// trigger): the window holds what was stored, and the record saved is
+// changed again at once, twice, without any desk's conflict.
+void TestCadastros::colunaPreenchidaPeloBanco_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("ddl");
+    QTest::addColumn<QStringList>("digitados");
+    QTest::addColumn<QString>("edit"); // shows what the database stored
+    QTest::addColumn<QStringList>("mostrados"); // after the insert and after each change
+    QTest::addColumn<QStringList>("alteracoes");
+    QTest::addColumn<QString>("consulta");
+    QTest::addColumn<QStringList>("gravados");
+    QTest::newRow("padrao") << "Bancos" << "ALTER TABLE BANCOS ALTER COD_BANCO SET DEFAULT '999'"
+                            << QStringList{"DBEdit3=Banco Novo"} << "DBEdit2" << QStringList{"999", "999", "999"}
+                            << QStringList{"DBEdit3=Banco Novo SA", "DBEdit3=Banco Novo S/A"}
+                            << "select CODIGO, COD_BANCO, NOME_BANCO from BANCOS"
+                            << QStringList{"1|999|Banco Novo S/A"};
+    QTest::newRow("gatilho") << "Pracas"
+                             << "CREATE TRIGGER PRACAS_TESTE FOR PRACAS BEFORE INSERT OR UPDATE AS BEGIN "
+                                "NEW.DESCRICAO = UPPER(NEW.DESCRICAO); END"
+                             << QStringList{"DBEdit2=Santos"} << "DBEdit2"
+                             << QStringList{"SANTOS", "SANTOS PORTO", "PORTO DE SANTOS"}
+                             << QStringList{"DBEdit2=Santos Porto", "DBEdit2=Porto de Santos"}
+                             << "select CODIGO, DESCRICAO from PRACAS" << QStringList{"1|PORTO DE SANTOS"};
+}
+
+void TestCadastros::colunaPreenchidaPeloBanco()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, ddl);
+    QFETCH(QStringList, digitados);
+    QFETCH(QString, edit);
+    QFETCH(QStringList, mostrados);
+    QFETCH(QStringList, alteracoes);
+    QFETCH(QString, consulta);
+    QFETCH(QStringList, gravados);
+    Ambiente amb;
+    ScriptedDialogs dialogs;
+    amb.db().exec(ddl);
+    TEditCadastro *w = abreCadastro(janela);
+    clica(w->_sbtnIncluir);
+    preencheCampos(w, digitados);
+    clica(w->_sbtnSalvar);
+    QCOMPARE(campo(w, edit)->text(), mostrados.value(0));
+    for (int i = 0; i < alteracoes.size(); ++i) {
+        clica(w->_sbtnAlterar);
+        preencheCampos(w, {alteracoes.at(i)});
+        clica(w->_sbtnSalvar);
+        VERIFY_DIALOGS(dialogs);
+        QCOMPARE(campo(w, edit)->text(), mostrados.value(i + 1));
+    }
+    QCOMPARE(w->ClientDataSet1->ChangeCount(), 0);
+    QVERIFY(fecha(w));
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(tabela(amb.db(), consulta), gravados);
 }
 
 void TestCadastros::falhaDoProximoCodigoParaOSalvar()

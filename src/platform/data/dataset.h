@@ -171,6 +171,8 @@ protected:
         qint64 changeSeq = 0; // order of the first change
         QString error;        // message of the last refused apply
         bool conflict = false; // refused because another desk changed, removed or held the row
+        bool busy = false;     // refused because another desk's transaction held the row
+        bool referenced = false; // a deletion refused: rows of other tables refer to the row
     };
 
     // Fills the rows and, when none were declared, the fields. Runs inside Open.

@@ -13,6 +13,7 @@ constexpr int kSqlCodeDeadlock = -913;     // update conflict, deadlock
 constexpr int kSqlCodeLockConflict = -901; // also other runtime failures: text decides
 constexpr int kSqlCodeDuplicate = -803;    // PRIMARY or UNIQUE KEY violation
 constexpr int kSqlCodeNoPermission = -551; // no permission for ... access to ...
+constexpr int kSqlCodeForeignKey = -530;   // FOREIGN KEY violation
 
 bool contains(const QString &text, const char *needle)
 {
@@ -28,6 +29,8 @@ DbFailure classifyDbError(const QSqlError &error)
     if (code == kSqlCodeDuplicate || contains(text, "violation of PRIMARY or UNIQUE KEY")
         || contains(text, "attempt to store duplicate value"))
         return DbFailure::DuplicateKey;
+    if (code == kSqlCodeForeignKey || contains(text, "violation of FOREIGN KEY"))
+        return DbFailure::Referenced;
     if (code == kSqlCodeDeadlock || contains(text, "update conflicts with concurrent update")
         || contains(text, "deadlock")
         || (code == kSqlCodeLockConflict && contains(text, "lock conflict"))

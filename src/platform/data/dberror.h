@@ -20,6 +20,7 @@ enum class DbFailure {
     Conflict,     // another transaction changed or locked the same rows
     DuplicateKey, // a primary or unique key refused the row
     NoPermission, // the user lacks a right (on a table, a generator, or to change the database)
+    Referenced,   // rows of other tables refer to the row (or to a row that is missing)
 };
 
 DbFailure classifyDbError(const QSqlError &error);

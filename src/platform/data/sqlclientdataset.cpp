@@ -286,6 +286,14 @@ void SqlClientDataSet::doClose()
 
 // ---------------------------------------------------------------- change log
 
+void SqlClientDataSet::clearRefusal(Row &row)
+{
+    row.error.clear();
+    row.conflict = false;
+    row.busy = false;
+    row.referenced = false;
+}
+
 void SqlClientDataSet::checkCanInsert()
 {
     if (m_allowed != AllowedChanges::All)
@@ -320,8 +328,7 @@ void SqlClientDataSet::rowDeleted(std::unique_ptr<Row> row)
     if (row->status == RowStatus::Inserted)
         return; // never written: nothing to undo
     row->changeSeq = ++m_changeSeq;
-    row->error.clear();
-    row->conflict = false;
+    clearRefusal(*row);
     m_deleted.push_back(std::move(row));
 }
 
@@ -376,8 +383,7 @@ void SqlClientDataSet::CancelUpdates()
     for (auto &row : all) {
         row->values = row->original;
         row->status = RowStatus::Unmodified;
-        row->error.clear();
-        row->conflict = false;
+        clearRefusal(*row);
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) { return a->seq < b->seq; });
@@ -399,11 +405,12 @@ QList<UpdateError> SqlClientDataSet::UpdateErrors() const
         if (row->error.isEmpty())
             continue;
         errors << UpdateError{row->status == RowStatus::Inserted ? usInserted : usModified, rowMap(row->values),
-                              row->error, row->conflict};
+                              row->error, row->conflict, row->busy, row->referenced};
     }
     for (const auto &row : m_deleted)
         if (!row->error.isEmpty())
-            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict};
+            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict, row->busy,
+                                  row->referenced};
     return errors;
 }
 
@@ -418,6 +425,45 @@ bool SqlClientDataSet::updatable(const Field *field) const
     return origin.isEmpty() || origin.compare(m_table, Qt::CaseInsensitive) == 0;
 }
 
+QList<Field *> SqlClientDataSet::storedColumns(bool memos) const
+{
+    QList<Field *> columns;
+    for (int i = 0; i < FieldCount(); ++i) {
+        Field *f = Fields(i);
+        if ((memos || f->DataType() != FieldType::Memo) && m_origins.value(i).compare(m_table, Qt::CaseInsensitive) == 0)
+            columns << f;
+    }
+    return columns;
+}
+
+QString SqlClientDataSet::matchClause(const QList<Field *> &fields, const QVector<QVariant> &values,
+                                      QVariantList &binds) const
+{
+    QStringList terms;
+    for (const Field *f : fields) {
+        const QVariant v = values.value(f->Index());
+        const int type = isNullValue(v) ? QMetaType::UnknownType : v.metaType().id();
+        if (isNullValue(v) && f->IsText()) {
+            // an empty text is loaded as null: either is what was loaded
+            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f->FieldName());
+        } else if (isNullValue(v)) {
+            terms << f->FieldName() + QStringLiteral(" IS NULL");
+        } else if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
+            // at the precision it was read: the engine keeps a tenth of a
+            // millisecond that a date and time read to the millisecond (or a
+            // date read to the day) does not show
+            const QDateTime from = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            const QDateTime to = type == QMetaType::QDate ? from.addDays(1) : from.addMSecs(1);
+            terms << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(f->FieldName());
+            binds << from << to;
+        } else {
+            terms << f->FieldName() + QStringLiteral(" = ?");
+            binds << bindable(f, v);
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
 QString SqlClientDataSet::whereClause(const Row &row, QVariantList &binds) const
 {
     QList<Field *> keys = FieldsByNames(m_keyFields);
@@ -430,29 +476,44 @@ QString SqlClientDataSet::whereClause(const Row &row, QVariantList &binds) const
                 keys << f;
         }
     }
-    QStringList terms;
-    for (const Field *f : keys) {
-        const QVariant v = row.original.value(f->Index());
-        if (isNullValue(v) && f->IsText()) {
-            // an empty text is loaded as null: either is what was loaded
-            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f->FieldName());
-        } else if (isNullValue(v)) {
-            terms << f->FieldName() + QStringLiteral(" IS NULL");
-        } else {
-            terms << f->FieldName() + QStringLiteral(" = ?");
-            binds << bindable(f, v);
-        }
-    }
-    return terms.join(QStringLiteral(" AND "));
+    return matchClause(keys, row.original, binds);
 }
 
-bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString &message, bool &conflict)
+std::optional<QVector<QVariant>> SqlClientDataSet::readStored(QSqlDatabase &db, const QVector<QVariant> &values,
+                                                              bool memos) const
 {
-    conflict = false;
+    const QList<Field *> keys = FieldsByNames(m_keyFields);
+    const QList<Field *> columns = storedColumns(memos);
+    if (keys.isEmpty() || columns.isEmpty() || m_table.isEmpty())
+        throw Error(QStringLiteral("Unable to read the record back: no key fields"));
+    QStringList names;
+    for (const Field *f : columns)
+        names << f->FieldName();
+    QVariantList binds;
+    const QString where = matchClause(keys, values, binds);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QStringLiteral(", ")), m_table, where)))
+        throw Error(errorText(query.lastError()));
+    for (const QVariant &v : binds)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw Error(errorText(query.lastError()));
+    if (!query.next())
+        return std::nullopt;
+    QVector<QVariant> stored = values;
+    for (int c = 0; c < columns.size(); ++c)
+        stored[columns.at(c)->Index()] = loadedValue(columns.at(c)->Index(), query.value(c));
+    return stored;
+}
+
+bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal &refusal, QVector<QVariant> &stored)
+{
+    refusal = Refusal();
     Row &row = *change.row;
     QString sql;
     QVariantList binds;
-    QList<Field *> returning;
+    const QList<Field *> readBack = storedColumns(false);
     switch (change.kind) {
     case usInserted: {
         QStringList columns, marks;
@@ -467,15 +528,11 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString 
         sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        // key columns left empty are given by the database (generators,
-        // triggers): read them back so the row can be changed again
+        // what the database filled in (keys from generators, defaults,
+        // triggers) is read back, so the row can be changed again
         QStringList names;
-        for (Field *key : FieldsByNames(m_keyFields)) {
-            if (updatable(key) && isNullValue(row.values.value(key->Index()))) {
-                returning << key;
-                names << key->FieldName();
-            }
-        }
+        for (const Field *f : readBack)
+            names << f->FieldName();
         if (!names.isEmpty())
             sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
         break;
@@ -503,50 +560,62 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, QString 
 
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT APPLY_ROW"))) {
-        message = errorText(savepoint.lastError());
-        conflict = classifyDbError(savepoint.lastError()) == DbFailure::Conflict;
+        refusal.message = errorText(savepoint.lastError());
+        refusal.conflict = refusal.busy = classifyDbError(savepoint.lastError()) == DbFailure::Conflict;
         return false;
     }
+    const auto undo = [&db] { QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW")); };
     if (BeforeUpdateRecord) {
         try {
             BeforeUpdateRecord(change.kind, rowMap(change.kind == usDeleted ? row.original : row.values));
         } catch (const Error &e) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW"));
-            message = e.message();
+            undo();
+            refusal.message = e.message();
             const auto *dbError = dynamic_cast<const DbError *>(&e);
-            conflict = dbError && dbError->kind() == DbFailure::Conflict;
+            refusal.conflict = refusal.busy = dbError && dbError->kind() == DbFailure::Conflict;
+            refusal.referenced = dbError && dbError->kind() == DbFailure::Referenced;
             return false;
         }
     }
     QSqlQuery query(db);
     if (!query.prepare(sql)) {
-        message = errorText(query.lastError());
+        refusal.message = errorText(query.lastError());
         return false;
     }
     for (const QVariant &v : binds)
         query.addBindValue(v);
     if (!query.exec()) {
-        message = errorText(query.lastError());
-        conflict = classifyDbError(query.lastError()) == DbFailure::Conflict;
+        const DbFailure failure = classifyDbError(query.lastError());
+        refusal.message = errorText(query.lastError());
+        refusal.conflict = refusal.busy = failure == DbFailure::Conflict;
+        refusal.referenced = failure == DbFailure::Referenced;
+        undo();
         return false;
     }
-    if (!returning.isEmpty() && query.next()) {
-        for (int i = 0; i < returning.size(); ++i) {
-            try {
-                row.values[returning.at(i)->Index()] = returning.at(i)->normalize(query.value(i));
-            } catch (const Error &) {
-                row.values[returning.at(i)->Index()] = query.value(i);
-            }
+    if (change.kind == usInserted) {
+        stored = row.values;
+        if (!readBack.isEmpty() && query.next()) {
+            for (int c = 0; c < readBack.size(); ++c)
+                stored[readBack.at(c)->Index()] = loadedValue(readBack.at(c)->Index(), query.value(c));
         }
         return true;
     }
     const int affected = query.numRowsAffected();
-    if (affected == 1)
+    if (affected == 1) {
+        if (change.kind == usModified) {
+            // as stored: a trigger may have changed what was written
+            try {
+                stored = readStored(db, row.values, false).value_or(row.values);
+            } catch (const Error &) {
+                stored = row.values;
+            }
+        }
         return true;
-    savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW"));
-    message = affected == 0 ? QStringLiteral("Record not found or changed by another user")
-                            : QStringLiteral("Too many records affected by the change (%1)").arg(affected);
-    conflict = affected == 0;
+    }
+    undo();
+    refusal.message = affected == 0 ? QStringLiteral("Record not found or changed by another user")
+                                    : QStringLiteral("Too many records affected by the change (%1)").arg(affected);
+    refusal.conflict = affected == 0;
     return false;
 }
 
@@ -580,21 +649,20 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
         throw Error(errorText(db.lastError()));
     }
 
-    QSet<Row *> applied;
-    QHash<Row *, QString> refused;
-    QSet<Row *> conflicts;
+    // The rows written, as the database stored them: they take these values
+    // only once the writes are committed.
+    QHash<Row *, QVector<QVariant>> applied;
+    QHash<Row *, Refusal> refused;
     bool stopped = false;
     try {
         for (const Change &change : changes) {
-            QString message;
-            bool conflict = false;
-            if (applyOne(db, change, message, conflict)) {
-                applied.insert(change.row);
+            Refusal refusal;
+            QVector<QVariant> stored;
+            if (applyOne(db, change, refusal, stored)) {
+                applied.insert(change.row, stored);
                 continue;
             }
-            refused.insert(change.row, message);
-            if (conflict)
-                conflicts.insert(change.row);
+            refused.insert(change.row, refusal);
             if (maxErrors >= 0 && refused.size() > maxErrors) {
                 stopped = true;
                 break;
@@ -623,24 +691,39 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
         throw Error(message);
     }
 
-    for (Row *row : applied) {
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+        Row *row = it.key();
+        if (!it.value().isEmpty())
+            row->values = it.value();
         row->original = row->values;
         row->status = RowStatus::Unmodified;
-        row->error.clear();
-        row->conflict = false;
+        clearRefusal(*row);
     }
     m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(),
                                    [&applied](const std::unique_ptr<Row> &r) { return applied.contains(r.get()); }),
                     m_deleted.end());
     for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-        it.key()->error = it.value();
-        it.key()->conflict = conflicts.contains(it.key());
+        Row *row = it.key();
+        row->error = it.value().message;
+        row->conflict = it.value().conflict;
+        row->busy = it.value().busy;
+        row->referenced = it.value().referenced;
     }
     notify(DataEvent::DataSetChanged);
     return int(refused.size());
 }
 
 QList<UpdateError> SqlClientDataSet::DropConflicts()
+{
+    return dropRefused([](const Row &row) { return row.conflict; });
+}
+
+QList<UpdateError> SqlClientDataSet::DropReferenced()
+{
+    return dropRefused([](const Row &row) { return row.referenced; });
+}
+
+QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
 {
     QList<UpdateError> dropped;
     if (!Active())
@@ -649,25 +732,23 @@ QList<UpdateError> SqlClientDataSet::DropConflicts()
     const Row *keep = currentRow();
     auto &all = rows();
     for (auto &row : all) {
-        if (!row->conflict || row->status != RowStatus::Modified)
+        if (!refused(*row) || row->status != RowStatus::Modified)
             continue;
-        dropped << UpdateError{usModified, rowMap(row->values), row->error, true};
+        dropped << UpdateError{usModified, rowMap(row->values), row->error, row->conflict, row->busy, row->referenced};
         row->values = row->original;
         row->status = RowStatus::Unmodified;
-        row->error.clear();
-        row->conflict = false;
+        clearRefusal(*row);
     }
     for (auto it = m_deleted.begin(); it != m_deleted.end();) {
         Row *row = it->get();
-        if (!row->conflict) {
+        if (!refused(*row)) {
             ++it;
             continue;
         }
-        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, true};
+        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict, row->busy, row->referenced};
         row->values = row->original;
         row->status = RowStatus::Unmodified;
-        row->error.clear();
-        row->conflict = false;
+        clearRefusal(*row);
         all.push_back(std::move(*it));
         it = m_deleted.erase(it);
     }
@@ -688,35 +769,12 @@ bool SqlClientDataSet::RefreshRecord()
         return false;
     if (row->status != RowStatus::Unmodified)
         throw Error(QStringLiteral("Record has pending changes"));
-    const QList<Field *> keys = FieldsByNames(m_keyFields);
-    if (keys.isEmpty() || m_table.isEmpty())
+    if (FieldsByNames(m_keyFields).isEmpty() || m_table.isEmpty())
         throw Error(QStringLiteral("Unable to refresh the record: no key fields"));
-    QList<Field *> columns;
-    QStringList names;
-    for (int i = 0; i < FieldCount(); ++i) {
-        Field *f = Fields(i);
-        if (m_origins.value(i).compare(m_table, Qt::CaseInsensitive) == 0) {
-            columns << f;
-            names << f->FieldName();
-        }
-    }
-    QStringList terms;
-    QVariantList binds;
-    for (const Field *key : keys) {
-        terms << key->FieldName() + QStringLiteral(" = ?");
-        binds << bindable(key, row->original.value(key->Index()));
-    }
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                           .arg(names.join(QStringLiteral(", ")), m_table, terms.join(QStringLiteral(" AND ")))))
-        throw Error(errorText(query.lastError()));
-    for (const QVariant &v : binds)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw Error(errorText(query.lastError()));
+    QSqlDatabase db = connection();
+    const std::optional<QVector<QVariant>> stored = readStored(db, row->original, true);
     auto &all = rows();
-    if (!query.next()) {
+    if (!stored) {
         // removed by another desk: it leaves the set
         const auto it = std::find_if(all.begin(), all.end(), [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
         const Row *next = nullptr;
@@ -730,11 +788,9 @@ bool SqlClientDataSet::RefreshRecord()
         rowsReset(next);
         return false;
     }
-    for (int c = 0; c < columns.size(); ++c)
-        row->values[columns.at(c)->Index()] = loadedValue(columns.at(c)->Index(), query.value(c));
+    row->values = *stored;
     row->original = row->values;
-    row->error.clear();
-    row->conflict = false;
+    clearRefusal(*row);
     rowsReset(row);
     return true;
 }

@@ -57,6 +57,10 @@ enum UpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
 // How ApplyUpdates finds the row it changes or deletes (the provider's
 // update mode).
+//
+// A row is found by a column as the set read it: a date and time to the
+// millisecond it was read with (the engine keeps tenths of a millisecond), a
+// date to its day, an empty text as empty or null, any other value as it is.
 enum class UpdateMode {
     WhereKeyOnly, // by the key fields: the last desk to write wins
     WhereAll,     // by the key fields and every other column as it was
@@ -71,6 +75,11 @@ struct UpdateError {
     // Another desk changed or removed the row since it was loaded, or was
     // writing it at the same moment.
     bool conflict = false;
+    // Another desk's transaction held the row (a conflict that is not a
+    // change of the row): written again in a new transaction, it may pass.
+    bool busy = false;
+    // A deletion refused because rows of other tables refer to the row.
+    bool referenced = false;
 };
 
 class SqlClientDataSet : public DataSet {
@@ -107,7 +116,8 @@ public:
     UpdateMode updateMode() const { return m_updateMode; }
     // Runs inside ApplyUpdates' transaction before each row is written, with
     // the row's values; raising refuses the row with the failure's message
-    // (a DbError of kind Conflict marks the refusal as a conflict).
+    // (a DbError of kind Conflict marks the refusal as a conflict of a busy
+    // row, one of kind Referenced as a refusal by reference).
     std::function<void(UpdateStatus kind, const QVariantMap &values)> BeforeUpdateRecord;
     // Tells whether the caller already has a transaction open on the
     // connection (Qt cannot tell); ApplyUpdates then joins it.
@@ -123,6 +133,9 @@ public:
     // n >= 0: when more than n rows are refused, stop and undo everything
     // written by this call. Returns the number of refused rows; they stay
     // pending with their messages (UpdateErrors).
+    // A row written is read back as the database stored it (the columns of
+    // the update table the set reads, memos aside): what the database
+    // filled in (keys, defaults, triggers) is what the row then holds.
     int ApplyUpdates(int maxErrors);
     QList<UpdateError> UpdateErrors() const;
     // Drops every pending change to a loaded row that was refused as a
@@ -130,6 +143,9 @@ public:
     // loaded, a deleted one comes back. Such a change is never written
     // afterwards. Returns the dropped changes.
     QList<UpdateError> DropConflicts();
+    // Drops every pending deletion refused because other rows refer to the
+    // row (UpdateError::referenced): the row comes back as it was loaded.
+    QList<UpdateError> DropReferenced();
     // Reads the current row again from the update table, by its key fields,
     // as the database holds it now; the row must have no pending change.
     // False when the database no longer holds it: the row leaves the set.
@@ -149,10 +165,26 @@ private:
         UpdateStatus kind;
         Row *row;
     };
-    bool applyOne(QSqlDatabase &db, const Change &change, QString &message, bool &conflict);
+    // How a row was refused.
+    struct Refusal {
+        QString message;
+        bool conflict = false, busy = false, referenced = false;
+    };
+    // Writes one change; `stored` gets the row as the database stored it.
+    bool applyOne(QSqlDatabase &db, const Change &change, Refusal &refusal, QVector<QVariant> &stored);
     QVariant loadedValue(int field, const QVariant &raw) const;
     bool updatable(const Field *field) const;
+    // The columns of the update table the set reads (memos when asked).
+    QList<Field *> storedColumns(bool memos) const;
+    // "A = ? AND ...": the row found by the fields as `values` hold them.
+    QString matchClause(const QList<Field *> &fields, const QVector<QVariant> &values, QVariantList &binds) const;
     QString whereClause(const Row &row, QVariantList &binds) const;
+    // `values` with the stored columns of the row the key fields find by
+    // them (nothing when the database holds none); raises on failure.
+    std::optional<QVector<QVariant>> readStored(QSqlDatabase &db, const QVector<QVariant> &values, bool memos) const;
+    QList<UpdateError> dropRefused(bool (*refused)(const Row &));
+    // A row without a refused change.
+    static void clearRefusal(Row &row);
     QVariantMap rowMap(const QVector<QVariant> &values) const;
 
     QSqlDatabase m_connection;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TestDb;
+
+// Another desk at the same moment, inside one test: on a connection of its
+// own and in a thread of its own, it runs its work in a transaction and
+// keeps that transaction open until this desk is seen waiting for it (a
+// statement of another connection whose text contains `waitText` running),
+// then commits. Bounded: after a minute it commits anyway, and sawWait()
+// tells. The constructor returns once the work is done; the destructor
+// waits for the commit.
+class HeldDesk {
+public:
+    HeldDesk(TestDb &db, const QString &waitText, const std::function<void(QSqlDatabase &)> &work);
+    ~HeldDesk();
+    HeldDesk(const HeldDesk &) = delete;
+    HeldDesk &operator=(const HeldDesk &) = delete;
+
+    // Whether it saw this desk waiting before it committed.
+    bool sawWait() const;
+    // What the work failed with (empty: nothing). A failed commit is
+    // told on the test's log by the destructor.
+    QString error() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
