@@ -47,8 +47,8 @@ endfunction()
 # second time with every connection going through a Firebird server on
 # loopback (scripts/ci-server.sh; `ctest -L desks`). A test file is labelled
 # by itself when it opens a second desk: TestDb::anotherConnection(), a
-# HeldDesk or another process (OtherDesk, DESKS_TEST_MAIN); see
-# factoring_folder_tests.
+# HeldDesk (the entry tests' OutraEstacao) or another process (OtherDesk,
+# DESKS_TEST_MAIN); see factoring_folder_tests.
 function(factoring_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -71,7 +71,7 @@ function(factoring_test_labels file out)
   # Read again when the file changes, so that a new second desk is seen.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   set(labels "")
-  if(text MATCHES "anotherConnection\\(|HeldDesk|OtherDesk|DESKS_TEST_MAIN")
+  if(text MATCHES "anotherConnection\\(|HeldDesk|OutraEstacao|OtherDesk|DESKS_TEST_MAIN")
     list(APPEND labels desks)
   endif()
   set(${out} "${labels}" PARENT_SCOPE)

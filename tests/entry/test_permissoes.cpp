@@ -24,7 +24,8 @@ void TestPermissoes::salvarSemDireitoAosGeradores()
 {
     Ambiente amb;
     const TestDb::User balcao = amb.db.restrictedUser();
-    for (const char *tabela : {"MOVIMENTO_GERAL", "OPERACOES", "SACADOS", "CEDENTES", "FERIADOS", "EMPRESA"})
+    for (const char *tabela :
+         {"MOVIMENTO_GERAL", "OPERACOES", "SACADOS", "CEDENTES", "BANCOS", "PRACAS", "FERIADOS", "EMPRESA"})
         amb.db.exec(QStringLiteral("GRANT ALL ON %1 TO USER %2").arg(QLatin1String(tabela), balcao.name));
     {
         QSqlDatabase balcaoDb = QSqlDatabase::addDatabase("QIBASE", "balcao");
