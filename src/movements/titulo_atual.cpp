@@ -21,13 +21,14 @@ QString inicioDeFrase(const QString &titulo)
 }
 
 // A database failure while writing the title: a conflict with another
-// desk names the title; anything else keeps the database's text.
+// desk names the title; anything else as the user is told any database
+// failure (a missing right named in Portuguese).
 [[noreturn]] void falhaBanco(const QSqlError &error, const QString &titulo)
 {
     const platform::DbFailure kind = platform::classifyDbError(error);
     if (kind == platform::DbFailure::Conflict)
         throw platform::DbError(platform::conflictMessage(titulo), kind);
-    throw platform::DbError(platform::dbErrorText(error), kind);
+    throw platform::DbError(platform::userMessage(error), kind);
 }
 
 } // namespace

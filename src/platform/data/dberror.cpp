@@ -118,6 +118,7 @@ QString userMessage(const QSqlError &error)
                               "Peça ao responsável pelo banco de dados que lhe dê essa permissão.")
             .arg(describeRight(missingRight(error)));
     case DbFailure::DuplicateKey:
+    case DbFailure::Referenced:
     case DbFailure::Other:
         break;
     }
