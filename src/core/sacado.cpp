@@ -30,8 +30,14 @@ void TSacado::BuscaCodigo()
 
 void TSacado::BuscaCgc()
 {
-    // Through the index on the document's digits.
-    busca(DocumentoEmDigitosSQL(QStringLiteral("CGC")), SoNumeros(Cgc));
+    // A document stored as its digits (as this program stores it) through
+    // the index on CGC; one stored with punctuation (by an older
+    // installation) through the index on its digits. A debtor stored as the
+    // digits comes first, as in the save's look-up of many documents.
+    const QString digitos = SoNumeros(Cgc);
+    busca(QStringLiteral("CGC"), digitos);
+    if (!Encontrado)
+        busca(DocumentoEmDigitosSQL(QStringLiteral("CGC")), digitos);
 }
 
 void TSacado::CarregaCampos(QSqlQuery &query)

@@ -106,11 +106,13 @@ int Arredonda(double value)
     return int(std::nearbyint(value));
 }
 
-// The debtor code of each document (its digits, matched against the digits
-// of SACADOS.CGC whatever punctuation is stored there), read a batch of
-// documents at a time with one prepared statement; a document of no debtor
-// is left out. Where two debtors share a document, the first one the index
-// gives, as a look-up of that document alone finds it.
+// The debtor code of each document (its digits), read a batch of documents
+// at a time with prepared statements; a document of no debtor is left out.
+// As TSacado::BuscaCgc: a debtor stored with the digits as its CGC first
+// (through the index on CGC); the documents not found so, against the
+// digits of what is stored (an older installation kept "100.007.919-89"),
+// through the index on them. Where two debtors share a document, the first
+// one the index gives, as a look-up of that document alone finds it.
 QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
 {
     constexpr int Lote = 100;
@@ -124,27 +126,43 @@ QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
             }
     }
     QHash<QString, int> codigos;
-    if (pendentes.isEmpty())
-        return codigos;
-    QSqlQuery query(Conexao());
-    query.setForwardOnly(true);
-    const QStringList marcas(Lote, QStringLiteral("?"));
-    const QString digitos = DocumentoEmDigitosSQL(QStringLiteral("CGC"));
-    if (!query.prepare(QStringLiteral("SELECT %1, CODIGO FROM SACADOS WHERE %1 IN (%2)")
-                           .arg(digitos, marcas.join(QStringLiteral(", ")))))
-        throw platform::Error(MensagemBanco(query.lastError()));
-    for (qsizetype inicio = 0; inicio < pendentes.size(); inicio += Lote) {
-        for (qsizetype i = inicio; i < inicio + Lote; ++i) // the last batch repeats its last document
-            query.addBindValue(pendentes.at(qMin(i, pendentes.size() - 1)));
-        if (!query.exec())
+    // Runs `sql` (Lote parameters) over every batch of `lista`; the first
+    // column of each row is the document as found.
+    auto busca = [&codigos](const QString &sql, const QStringList &lista) {
+        if (lista.isEmpty())
+            return;
+        QSqlQuery query(Conexao());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
             throw platform::Error(MensagemBanco(query.lastError()));
-        while (query.next()) {
-            const QString cgc = query.value(0).toString();
-            if (!codigos.contains(cgc))
-                codigos.insert(cgc, query.value(1).toInt());
+        for (qsizetype inicio = 0; inicio < lista.size(); inicio += Lote) {
+            for (qsizetype i = inicio; i < inicio + Lote; ++i) // the last batch repeats its last document
+                query.addBindValue(lista.at(qMin(i, lista.size() - 1)));
+            if (!query.exec())
+                throw platform::Error(MensagemBanco(query.lastError()));
+            while (query.next()) {
+                QString cgc = query.value(0).toString();
+                while (cgc.endsWith(u' ')) // the comparison ignores trailing blanks
+                    cgc.chop(1);
+                if (!codigos.contains(cgc))
+                    codigos.insert(cgc, query.value(1).toInt());
+            }
+            query.finish();
         }
-        query.finish();
-    }
+    };
+    const QStringList marcas(Lote, QStringLiteral("?"));
+    busca(QStringLiteral("SELECT CGC, CODIGO FROM SACADOS WHERE CGC IN (%1)").arg(marcas.join(QStringLiteral(", "))),
+          pendentes);
+    QStringList semDevedor;
+    for (const QString &d : std::as_const(pendentes))
+        if (!codigos.contains(d))
+            semDevedor << d;
+    // One look-up of a document alone for each of the batch: an IN list over
+    // the digits would work them out for every row it reads once for each
+    // document of the list.
+    const QString digitos = DocumentoEmDigitosSQL(QStringLiteral("CGC"));
+    const QStringList buscas(Lote, QStringLiteral("SELECT %1, CODIGO FROM SACADOS WHERE %1 = ?").arg(digitos));
+    busca(buscas.join(QStringLiteral(" UNION ALL ")), semDevedor);
     return codigos;
 }
 

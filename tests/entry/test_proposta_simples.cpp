@@ -593,6 +593,18 @@ void TestPropostaSimples::emitenteGravadoComPontuacao()
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(amb.db.rows("SELECT NUM_TITULO, SACADOS FROM MOVIMENTO_GERAL"), (QList<QVariantList>{{"77", 9}}));
     QCOMPARE(amb.db.value("SELECT COUNT(*) FROM SACADOS").toInt(), 2);
+
+    // The same document stored twice, with and without punctuation: the
+    // window and the save both take the one stored as the digits.
+    amb.db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (12, 'NOVO SO DIGITOS', '10000791989')");
+    EscolheCedente(w);
+    Clica(w->RadioGroup1->Button(1));
+    IncluiDuplicata(amb, w, "78", Entrada.addDays(30), "300", "10000791989");
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(coluna(w, "Nome"), QStringList{"NOVO SO DIGITOS"});
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(amb.db.value("SELECT SACADOS FROM MOVIMENTO_GERAL WHERE NUM_TITULO = '78'").toInt(), 12);
 }
 
 void TestPropostaSimples::alteracoesEmMassaUsamOModoEADataDeCadaLinha_data()
