@@ -69,9 +69,10 @@ struct HeldKey {
 // The focus itself belongs to the user and the window manager: the window
 // manager gives it to a box when the box appears and back to the window
 // below when the box goes, and the keys wait for it. The program asks for it
-// only where no window manager runs (nobody else would move it), and then
-// with the time of the last key typed for it, so that the X server refuses
-// the request once anything gave the focus away after that key. Once the
+// only where no window manager runs (nobody else would move it), only while
+// no other program has it, and stamped with the time of the last event it
+// read, so that the X server refuses the request when another program took
+// the focus in the meantime. Once the
 // focus is on a window of another program, the keys still held here are
 // dropped: they were typed for a window that no longer has the keyboard, and
 // what is typed next belongs to the other program.
@@ -219,7 +220,7 @@ public:
     // does it; never once another program has it.
     void askFocus(QWindow *window)
     {
-        if (!m_connection || !window || m_elsewhere || m_lastKeyTime == XCB_CURRENT_TIME)
+        if (!m_connection || !window || m_elsewhere || m_lastTime == XCB_CURRENT_TIME)
             return;
         const xcb_window_t id = xcb_window_t(window->winId());
         if (m_asked == id || windowManagerWindow() != XCB_NONE)
@@ -227,9 +228,9 @@ public:
         if (checkFocusElsewhere())
             return;
         m_asked = id;
-        // Stamped with the last key typed for it: the server ignores the
-        // request when the focus moved after that key.
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, id, m_lastKeyTime);
+        // The server ignores a request older than the last change of the
+        // focus: one made by another program after the check above wins.
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, id, m_lastTime);
         xcb_flush(m_connection);
     }
 
@@ -245,6 +246,7 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
+        noteTime(event);
         switch (event->response_type & 0x7f) {
         case XCB_FOCUS_IN: {
             // As Qt follows the X focus: a key goes to the window named here.
@@ -293,7 +295,6 @@ public:
                 m_changed();
                 return true;
             }
-            m_lastKeyTime = key->time;
             const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
             // A key released whose press never reached us: the press went
             // elsewhere while the window manager moved the focus between our
@@ -324,6 +325,29 @@ public:
     }
 
 private:
+    // The X server's time as of the last event read that tells it.
+    void noteTime(const xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+            // These share the key event's layout up to its time.
+            if (!(event->response_type & 0x80)) // one sent by a client tells nothing
+                m_lastTime = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            m_lastTime = reinterpret_cast<const xcb_property_notify_event_t *>(event)->time;
+            break;
+        default:
+            break;
+        }
+    }
+
     void disengage()
     {
         m_engaged = false;
@@ -498,7 +522,7 @@ private:
     xcb_atom_t m_windowManagerAtom = XCB_NONE;
     xcb_window_t m_xFocus = XCB_NONE;
     bool m_elsewhere = false;        // another program has the focus (checked while engaged)
-    xcb_timestamp_t m_lastKeyTime = XCB_CURRENT_TIME; // of the last key read from the keyboard
+    xcb_timestamp_t m_lastTime = XCB_CURRENT_TIME; // of the last event read that carries one
     QSet<uint8_t> m_down; // keys pressed (as read from the X server) and not released yet
     bool m_engaged = false;
     QList<xcb_key_press_event_t> m_held;   // taken from Qt, in order
