@@ -44,6 +44,12 @@ struct HeldKey {
 
 
 #ifdef KEY_HANDOFF_XCB
+// A reply of the X server, freed with this object.
+template <class Reply>
+struct XcbReply : std::unique_ptr<Reply, void (*)(void *)> {
+    explicit XcbReply(Reply *reply) : std::unique_ptr<Reply, void (*)(void *)>(reply, free) {}
+};
+
 // The X11 side of the hand-off.
 //
 // Under X the keys typed around a box are lost before any Qt object sees
@@ -395,12 +401,10 @@ private:
     // manager's (nor the root: nobody's).
     bool focusOnAnotherProgram() const
     {
-        xcb_get_input_focus_reply_t *reply =
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const XcbReply reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         if (!reply)
             return false;
         const xcb_window_t focus = reply->focus;
-        free(reply);
         if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == m_root)
             return false;
         // Every window's id carries the bits of the client that made it.
@@ -418,13 +422,9 @@ private:
 
     xcb_atom_t atom(const QByteArray &name) const
     {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, false, uint16_t(name.size()), name.constData()), nullptr);
-        if (!reply)
-            return XCB_NONE;
-        const xcb_atom_t atom = reply->atom;
-        free(reply);
-        return atom;
+        const XcbReply reply(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, uint16_t(name.size()), name.constData()), nullptr));
+        return reply ? reply->atom : XCB_NONE;
     }
 
     xcb_window_t x11RootWindow() const
@@ -440,13 +440,9 @@ private:
     {
         if (m_windowManagerAtom == XCB_NONE)
             return XCB_NONE;
-        xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, m_windowManagerAtom), nullptr);
-        if (!reply)
-            return XCB_NONE;
-        const xcb_window_t owner = reply->owner;
-        free(reply);
-        return owner;
+        const XcbReply reply(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_windowManagerAtom), nullptr));
+        return reply ? reply->owner : XCB_NONE;
     }
 
     // The window manager's check window, which some window managers, openbox
@@ -456,13 +452,11 @@ private:
         const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
         if (check == XCB_NONE)
             return XCB_NONE;
-        xcb_get_property_reply_t *property = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, false, m_root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t window = XCB_NONE;
-        if (property && xcb_get_property_value_length(property) == int(sizeof(xcb_window_t)))
-            window = *static_cast<xcb_window_t *>(xcb_get_property_value(property));
-        free(property);
-        return window;
+        const XcbReply property(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, false, m_root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!property || xcb_get_property_value_length(property.get()) != int(sizeof(xcb_window_t)))
+            return XCB_NONE;
+        return *static_cast<xcb_window_t *>(xcb_get_property_value(property.get()));
     }
 
     // While the focus moves from a box to the window below, the X server
@@ -476,13 +470,12 @@ private:
         if (window == XCB_NONE || m_listened.contains(window))
             return;
         m_listened.insert(window);
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        const XcbReply attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
         if (!attributes)
             return; // a frame already gone
         const uint32_t mask =
             attributes->your_event_mask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | more;
-        free(attributes);
         const xcb_void_cookie_t cookie =
             xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
         xcb_discard_reply(m_connection, cookie.sequence); // a frame gone meanwhile is no error of ours
@@ -495,14 +488,11 @@ private:
         if (m_walked.contains(window))
             return;
         m_walked.insert(window);
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        const XcbReply tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
         if (!tree)
             return;
         const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        free(tree);
-        if (parent != XCB_NONE && parent != root) {
+        if (parent != XCB_NONE && parent != tree->root) {
             listen(parent);
             listenAbove(parent);
         }
