@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
+#include <QAbstractNativeEventFilter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,44 @@ UsuarioX::~UsuarioX()
         xcb_disconnect(m_x);
 }
 
+namespace {
+// Counts the user's messages as the program's thread handles them.
+class Marcas : public QAbstractNativeEventFilter {
+public:
+    Marcas(xcb_atom_t marca, std::atomic<uint32_t> &vistas) : m_marca(marca), m_vistas(vistas)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~Marcas() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        auto *evento = static_cast<xcb_client_message_event_t *>(message);
+        if ((evento->response_type & 0x7f) != XCB_CLIENT_MESSAGE || evento->type != m_marca)
+            return false;
+        m_vistas = evento->data.data32[0];
+        return true;
+    }
+
+private:
+    xcb_atom_t m_marca;
+    std::atomic<uint32_t> &m_vistas;
+};
+} // namespace
+
 QStringList UsuarioX::executa()
 {
+    // A window of the program's own, never shown, that the user's messages
+    // go to.
+    QWindow marcador;
+    marcador.create();
+    m_marcador = xcb_window_t(marcador.winId());
+    xcb_connection_t *programa = conexaoDoPrograma();
+    const char nome[] = "FACTORING_TESTE_MARCA";
+    Livre<xcb_intern_atom_reply_t> marca{
+        xcb_intern_atom_reply(programa, xcb_intern_atom(programa, false, sizeof nome - 1, nome), nullptr)};
+    m_marca = marca ? marca->atom : XCB_NONE;
+    Marcas marcas(m_marca, m_marcasVistas);
     QEventLoop laco;
     connect(this, &QThread::finished, &laco, &QEventLoop::quit, Qt::QueuedConnection);
     start();
@@ -324,8 +361,16 @@ uint16_t UsuarioX::modificadores()
 
 void UsuarioX::sincronizaPrograma()
 {
-    static xcb_connection_t *programa = naInterface([] { return conexaoDoPrograma(); });
-    free(xcb_get_input_focus_reply(programa, xcb_get_input_focus(programa), nullptr));
+    xcb_client_message_event_t mensagem{};
+    mensagem.response_type = XCB_CLIENT_MESSAGE;
+    mensagem.format = 32;
+    mensagem.window = m_marcador;
+    mensagem.type = m_marca;
+    mensagem.data.data32[0] = ++m_marcasEnviadas;
+    // With no event named, the server sends it to the window's own client.
+    xcb_send_event(m_x, false, m_marcador, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&mensagem));
+    xcb_flush(m_x);
+    espera(QStringLiteral("o programa ler os eventos"), [&] { return m_marcasVistas == m_marcasEnviadas; });
 }
 
 // ---- the other program

@@ -22,6 +22,7 @@
 #include <QMetaObject>
 #include <QCoreApplication>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,8 +78,9 @@ public:
     // The keys the X server holds down, and its modifier state.
     int teclasAbaixo();
     uint16_t modificadores();
-    // A round trip on the program's own X connection: every event the server
-    // made for the program before now is on its way to the program.
+    // Waits until the program's thread handled every event the X server
+    // made for it before now (a message sent to a window of the program's
+    // own comes after them all).
     void sincronizaPrograma();
 
     // ---- the program
@@ -135,6 +137,10 @@ private:
     QSet<xcb_keycode_t> m_apertadas;  // pressed and not released
     QSemaphore m_parado;
     QSemaphore m_continua;
+    xcb_window_t m_marcador = XCB_NONE; // the program's window the messages go to
+    xcb_atom_t m_marca = XCB_NONE;
+    std::atomic<uint32_t> m_marcasVistas = 0;
+    uint32_t m_marcasEnviadas = 0;
 };
 
 // Another program at the same X server: this test executable started again
