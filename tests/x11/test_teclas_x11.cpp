@@ -123,6 +123,19 @@ void Assenta(UsuarioX &u)
     });
 }
 
+// `parte` is `todo` with some characters left out, the rest in order.
+bool EmOrdem(const QString &parte, const QString &todo)
+{
+    qsizetype i = 0;
+    for (QChar c : parte) {
+        i = todo.indexOf(c, i);
+        if (i < 0)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // Stops the program's thread (through the user) when it reads that its main
 // window lost the focus while a box is open: the box shown, and the program
 // busy before it took note that the box has the focus. Once.
@@ -340,10 +353,15 @@ void TestTeclasX11::trocaDePrograma()
     QVERIFY(focoNoOutro);
     QVERIFY(outroComFoco);
     QCOMPARE(outroTexto, QString("789"));
-    if (momento == Momento::EnquantoEntrega)
-        QVERIFY2(QStringLiteral("123").startsWith(nossoNumero), qPrintable(nossoNumero));
-    else
+    if (momento == Momento::EnquantoEntrega) {
+        // Those the program had delivered stay, in order; the rest were
+        // dropped. Which ones depends on where the X server sent each key
+        // while the box closed: to the box (held), or already to the window
+        // below.
+        QVERIFY2(EmOrdem(nossoNumero, QStringLiteral("123")), qPrintable(nossoNumero));
+    } else {
         QCOMPARE(nossoNumero, QString()); // all dropped, the box's Enter too
+    }
 }
 
 int main(int argc, char **argv)
