@@ -766,7 +766,7 @@ private:
 #endif
     QList<HeldKey> m_held;
     static constexpr int kPatienceStep = 250; // ms
-    static constexpr int kPatienceRounds = 8;
+    static constexpr int kPatienceRounds = 12;
     QTimer m_patience;
     int m_patienceRounds = 0;
     const HeldKey *m_delivering = nullptr;

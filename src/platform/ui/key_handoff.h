@@ -30,7 +30,7 @@
 // it itself only where no window manager runs, and never once another
 // program has it). When the user gives the focus to another program's
 // window, the keys still held are dropped, and what is typed after that
-// goes to that program. Keys that wait longer than a couple of seconds for
+// goes to that program. Keys that wait longer than a few seconds for
 // their window (the focus went to none of ours) are dropped too.
 
 #include <QPointer>
