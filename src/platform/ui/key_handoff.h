@@ -25,7 +25,7 @@
 // to the box, then to the window below once it has the focus: Qt handles
 // each as a key typed there, shortcuts included.
 //
-// The focus is never taken: under X the window manager gives it to the box
+// Under X the focus is never taken: the window manager gives it to the box
 // and back to the window below, and the keys wait for it (the program sets
 // it itself only where no window manager runs, and never once another
 // program has it). When the user gives the focus to another program's
