@@ -11,14 +11,16 @@ set -euo pipefail
 # (src/platform/ui/composed_text.cpp); headers only, nothing at run time.
 # libxcb1-dev: the X11 client header and library, for the keys typed around a
 # message box under X (src/platform/ui/key_handoff.cpp).
+# openbox, libxcb-xtest0-dev: the window manager of the X stage of CI and the
+# XTest extension its test types with (scripts/ci-x11.sh, tests/x11).
 PACKAGES=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-private-dev libqt6sql6-ibase libgl-dev
   firebird3.0-server-core libfbclient2 firebird3.0-utils firebird-dev
   libcups2-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-xtest0-dev
   fonts-liberation fonts-dejavu-core
-  xvfb xauth poppler-utils
+  xvfb xauth openbox poppler-utils
 )
 
 missing=()

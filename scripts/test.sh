@@ -17,4 +17,5 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" "$@"
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The tests typed through a real X server run in their own stage (scripts/ci-x11.sh).
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE '^x11$'

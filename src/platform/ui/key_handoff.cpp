@@ -44,6 +44,12 @@ struct HeldKey {
 
 
 #ifdef KEY_HANDOFF_XCB
+// A reply of the X server, freed with this object.
+template <class Reply>
+struct XcbReply : std::unique_ptr<Reply, void (*)(void *)> {
+    explicit XcbReply(Reply *reply) : std::unique_ptr<Reply, void (*)(void *)>(reply, free) {}
+};
+
 // The X11 side of the hand-off.
 //
 // Under X the keys typed around a box are lost before any Qt object sees
@@ -65,10 +71,30 @@ struct HeldKey {
 // handles each as any other key (shortcuts and mnemonics included). Keys
 // that Qt had already read when the box opened and then dropped because the
 // box blocked their window are given again to the box, first.
+//
+// The focus itself belongs to the user and the window manager: the window
+// manager gives it to a box when the box appears and back to the window
+// below when the box goes, and the keys wait for it. The program asks for it
+// only where no window manager runs (nobody else would move it), only while
+// no other program has it, and stamped with the time of the last event it
+// read, so that the X server refuses the request when another program took
+// the focus in the meantime. Once the
+// focus is on a window of another program, the keys still held here are
+// dropped: they were typed for a window that no longer has the keyboard, and
+// what is typed next belongs to the other program.
 class XcbKeys : public QAbstractNativeEventFilter {
 public:
-    // `changed` is called (queued) whenever the keys may move on.
-    explicit XcbKeys(std::function<void()> changed) : m_changed(std::move(changed))
+    // Where the keys taken from the X server stand after a flush.
+    enum class State {
+        Idle,    // none held
+        Moving,  // one is on its way to its window
+        Waiting, // held until their window has the focus
+    };
+
+    // `changed` is called (queued) whenever the keys may move on; `dropped`
+    // when the keys held were dropped because another program has the focus.
+    XcbKeys(std::function<void()> changed, std::function<void()> dropped)
+        : m_changed(std::move(changed)), m_dropped(std::move(dropped))
     {
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         m_connection = x11 ? x11->connection() : nullptr;
@@ -76,8 +102,13 @@ public:
             return;
         if (QWindow *focus = QGuiApplication::focusWindow())
             m_xFocus = xcb_window_t(focus->winId());
-        listen(x11RootWindow());
-        listen(windowManagerWindow());
+        m_root = x11RootWindow();
+        m_activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
+        m_windowManagerAtom = atom("WM_S0");
+        // The root also reports the window manager's active window, which
+        // changes when the user picks another program's window.
+        listen(m_root, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        listen(windowManagerCheckWindow());
         m_stuck.setSingleShot(true);
         m_stuck.setInterval(200);
         // A key sent again that Qt never delivered (a shortcut took it, or
@@ -101,6 +132,13 @@ public:
         m_lost = m_passed;
         m_passed.clear();
     }
+
+    // Keys taken from the X server and not given back yet.
+    int pending() const { return int(m_held.size() + m_lost.size()) + (m_inFlight ? 1 : 0); }
+
+    // The X focus is on a window of another program (as last checked while
+    // the keys were held).
+    bool focusElsewhere() const { return m_elsewhere; }
 
     // Qt delivered a key event to its window.
     void seen(const QKeyEvent *key)
@@ -133,23 +171,30 @@ public:
     // Moves the keys on while `window` (the box, or the window below it)
     // has the X focus and Qt knows it is the focused window. `settled`: no
     // box is open any more, so the keys may go straight to Qt again once
-    // none is held. Returns false while keys are still held here.
-    bool flush(QWindow *window, bool settled)
+    // none is held and the window below has the focus (or another program
+    // took it).
+    State flush(QWindow *window, bool settled)
     {
-        if (!m_connection)
-            return true;
-        if (!m_engaged)
-            return true;
+        if (!m_connection || !m_engaged)
+            return State::Idle;
         if (m_inFlight)
-            return false;
+            return State::Moving;
+        if (m_elsewhere) {
+            // What was held was dropped; nothing more comes here until the
+            // user gives one of our windows the focus again.
+            if (settled)
+                disengage();
+            return State::Idle;
+        }
+        const bool held = !m_held.isEmpty() || !m_lost.isEmpty();
         if (!window || !window->isVisible())
-            return m_held.isEmpty() && m_lost.isEmpty();
+            return held ? State::Waiting : State::Idle;
         if (m_xFocus != xcb_window_t(window->winId()) || QGuiApplication::focusWindow() != window) {
-            if (m_activated != window) {
-                m_activated = window;
-                window->requestActivate();
-            }
-            return false;
+            // Keys typed while the focus moves reach the window manager's
+            // frame or the root: the hand-off stays engaged until it lands.
+            if (held)
+                askFocus(window);
+            return held ? State::Waiting : State::Idle;
         }
         // Qt has delivered (or dropped) everything it read before the window
         // got the focus: what was not delivered was lost, and goes first.
@@ -158,11 +203,9 @@ public:
             m_lost.clear();
         }
         if (m_held.isEmpty()) {
-            if (settled) {
-                m_engaged = false;
-                m_activated = nullptr;
-            }
-            return true;
+            if (settled)
+                disengage();
+            return State::Idle;
         }
         m_sent = m_held.takeFirst();
         m_sent.event = xcb_window_t(window->winId());
@@ -176,7 +219,32 @@ public:
         xcb_flush(m_connection);
         m_inFlight = true;
         m_stuck.start();
-        return false;
+        return State::Moving;
+    }
+
+    // Asks the X server to give `window` the focus, where no window manager
+    // does it; never once another program has it.
+    void askFocus(QWindow *window)
+    {
+        if (!m_connection || !window || m_elsewhere || m_lastTime == XCB_CURRENT_TIME)
+            return;
+        const xcb_window_t id = xcb_window_t(window->winId());
+        if (m_asked == id || windowManagerWindow() != XCB_NONE)
+            return;
+        if (checkFocusElsewhere())
+            return;
+        m_asked = id;
+        // The server ignores a request older than the last change of the
+        // focus: one made by another program after the check above wins.
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, id, m_lastTime);
+        xcb_flush(m_connection);
+    }
+
+    // Drops every key held here (they waited too long for their window).
+    void drop()
+    {
+        m_held.clear();
+        m_lost.clear();
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -184,12 +252,14 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
+        noteTime(event);
         switch (event->response_type & 0x7f) {
         case XCB_FOCUS_IN: {
             // As Qt follows the X focus: a key goes to the window named here.
             auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 m_xFocus = focus->event;
+                m_elsewhere = false;
                 listenAbove(focus->event);
                 if (m_engaged)
                     m_changed();
@@ -198,15 +268,39 @@ public:
         }
         case XCB_FOCUS_OUT: {
             auto *focus = reinterpret_cast<xcb_focus_out_event_t *>(event);
-            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_xFocus == focus->event)
-                m_xFocus = XCB_NONE;
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                if (m_xFocus == focus->event)
+                    m_xFocus = XCB_NONE;
+                // Checked now, before Qt handles the events read after this
+                // one (a key already sent again among them).
+                if (m_engaged)
+                    checkFocusElsewhere();
+                noRelayToModal(focus);
+            }
+            return false;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            // The window manager activated another window while the focus
+            // was on none of ours (moving from a box to the window below).
+            if (property->window == m_root && property->atom == m_activeWindowAtom && m_engaged
+                && m_xFocus == XCB_NONE)
+                checkFocusElsewhere();
             return false;
         }
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-            if ((event->response_type & 0x80) && key->pad0 == kMark)
-                return false; // one of ours, given back: Qt routes it to the window it was sent to
+            if ((event->response_type & 0x80) && key->pad0 == kMark) {
+                // One of ours, given back: Qt routes it to the window it was
+                // sent to, unless another program took the focus meanwhile.
+                if (!m_elsewhere)
+                    return false;
+                m_inFlight = false;
+                m_stuck.stop();
+                m_changed();
+                return true;
+            }
             const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
             // A key released whose press never reached us: the press went
             // elsewhere while the window manager moved the focus between our
@@ -216,7 +310,7 @@ public:
                 m_down.insert(key->detail);
             else
                 m_down.remove(key->detail);
-            if (m_engaged) {
+            if (m_engaged && !m_elsewhere) {
                 if (pressLost) {
                     xcb_key_press_event_t lost = *key;
                     lost.response_type = XCB_KEY_PRESS;
@@ -237,6 +331,102 @@ public:
     }
 
 private:
+    // The X server's time as of the last event read that tells it.
+    void noteTime(const xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+            // These share the key event's layout up to its time.
+            if (!(event->response_type & 0x80)) // one sent by a client tells nothing
+                m_lastTime = reinterpret_cast<const xcb_key_press_event_t *>(event)->time;
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            m_lastTime = reinterpret_cast<const xcb_property_notify_event_t *>(event)->time;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void disengage()
+    {
+        m_engaged = false;
+        m_asked = XCB_NONE;
+    }
+
+    // Qt answers a window that loses the focus while a modal box blocks it
+    // by asking the window manager to activate the box. That request is
+    // never wanted: the focus went to the box already (the box appearing is
+    // what took it from the window below), or it went to another program,
+    // and a request read late, once the user had picked another program's
+    // window, would take the focus back from it. The window losing the
+    // focus is named as the box itself, which Qt then treats alike but
+    // for that request.
+    static void noRelayToModal(xcb_focus_out_event_t *focus)
+    {
+        QWindow *modal = QGuiApplication::modalWindow();
+        if (!modal || !modal->handle() || xcb_window_t(modal->winId()) == focus->event)
+            return;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->handle() && xcb_window_t(window->winId()) == focus->event) {
+                focus->event = xcb_window_t(modal->winId());
+                return;
+            }
+        }
+    }
+
+    // When the X focus is on a window of another program, the keys held
+    // are dropped. Returns whether it is.
+    bool checkFocusElsewhere()
+    {
+        if (m_elsewhere)
+            return true;
+        if (!focusOnAnotherProgram())
+            return false;
+        m_elsewhere = true;
+        m_asked = XCB_NONE;
+        drop();
+        m_dropped();
+        m_changed();
+        return true;
+    }
+
+    // The X focus is on a window that is neither ours nor the window
+    // manager's (nor the root: nobody's).
+    bool focusOnAnotherProgram() const
+    {
+        const XcbReply reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        if (!reply)
+            return false;
+        const xcb_window_t focus = reply->focus;
+        if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == m_root)
+            return false;
+        // Every window's id carries the bits of the client that made it.
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const uint32_t clientBits = ~setup->resource_id_mask;
+        const uint32_t client = focus & clientBits;
+        if (client == (setup->resource_id_base & clientBits))
+            return false;
+        for (xcb_window_t wm : {windowManagerWindow(), windowManagerCheckWindow()}) {
+            if (wm != XCB_NONE && client == (wm & clientBits))
+                return false; // a frame, or the window manager's own window
+        }
+        return true;
+    }
+
+    xcb_atom_t atom(const QByteArray &name) const
+    {
+        const XcbReply reply(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, uint16_t(name.size()), name.constData()), nullptr));
+        return reply ? reply->atom : XCB_NONE;
+    }
+
     xcb_window_t x11RootWindow() const
     {
         const xcb_setup_t *setup = xcb_get_setup(m_connection);
@@ -244,43 +434,51 @@ private:
         return screen.rem ? screen.data->root : XCB_NONE;
     }
 
-    // The window manager's own window (its check window, which some window
-    // managers, openbox among them, give the focus to while no window has it).
+    // The window that holds the window manager's selection (none: no window
+    // manager runs).
     xcb_window_t windowManagerWindow() const
     {
-        const QByteArray name("_NET_SUPPORTING_WM_CHECK");
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, true, uint16_t(name.size()), name.constData()), nullptr);
-        if (!atom)
+        if (m_windowManagerAtom == XCB_NONE)
             return XCB_NONE;
-        const xcb_atom_t check = atom->atom;
-        free(atom);
+        const XcbReply reply(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_windowManagerAtom), nullptr));
+        return reply ? reply->owner : XCB_NONE;
+    }
+
+    // The window manager's check window, which some window managers, openbox
+    // among them, give the focus to while no window has it.
+    xcb_window_t windowManagerCheckWindow() const
+    {
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
         if (check == XCB_NONE)
             return XCB_NONE;
-        xcb_get_property_reply_t *property = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, false, x11RootWindow(), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t window = XCB_NONE;
-        if (property && xcb_get_property_value_length(property) == int(sizeof(xcb_window_t)))
-            window = *static_cast<xcb_window_t *>(xcb_get_property_value(property));
-        free(property);
-        return window;
+        const XcbReply property(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, false, m_root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!property || xcb_get_property_value_length(property.get()) != int(sizeof(xcb_window_t)))
+            return XCB_NONE;
+        return *static_cast<xcb_window_t *>(xcb_get_property_value(property.get()));
     }
 
     // While the focus moves from a box to the window below, the X server
     // sends the keys to whatever holds the focus for that moment: the
     // window manager's frame around the window, its own window, or the root. Those
     // windows report their keys to us too, so that none is lost (they
-    // are only ever taken while the hand-off holds the keys).
-    void listen(xcb_window_t window)
+    // are only ever taken while the hand-off holds the keys). The events
+    // asked for are added to those Qt asked for on the same window.
+    void listen(xcb_window_t window, uint32_t more = 0)
     {
         if (window == XCB_NONE || m_listened.contains(window))
             return;
         m_listened.insert(window);
-        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        const XcbReply attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+        if (!attributes)
+            return; // a frame already gone
+        const uint32_t mask =
+            attributes->your_event_mask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | more;
         const xcb_void_cookie_t cookie =
             xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
-        xcb_discard_reply(m_connection, cookie.sequence); // a frame already gone is no error of ours
+        xcb_discard_reply(m_connection, cookie.sequence); // a frame gone meanwhile is no error of ours
     }
 
     // The windows above one of ours, up to the root (the window manager's
@@ -290,14 +488,11 @@ private:
         if (m_walked.contains(window))
             return;
         m_walked.insert(window);
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        const XcbReply tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
         if (!tree)
             return;
         const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        free(tree);
-        if (parent != XCB_NONE && parent != root) {
+        if (parent != XCB_NONE && parent != tree->root) {
             listen(parent);
             listenAbove(parent);
         }
@@ -310,8 +505,14 @@ private:
     static constexpr uint8_t kMark = 0x5a;
 
     std::function<void()> m_changed;
+    std::function<void()> m_dropped;
     xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_atom_t m_activeWindowAtom = XCB_NONE;
+    xcb_atom_t m_windowManagerAtom = XCB_NONE;
     xcb_window_t m_xFocus = XCB_NONE;
+    bool m_elsewhere = false;        // another program has the focus (checked while engaged)
+    xcb_timestamp_t m_lastTime = XCB_CURRENT_TIME; // of the last event read that carries one
     QSet<uint8_t> m_down; // keys pressed (as read from the X server) and not released yet
     bool m_engaged = false;
     QList<xcb_key_press_event_t> m_held;   // taken from Qt, in order
@@ -319,7 +520,7 @@ private:
     QList<xcb_key_press_event_t> m_lost;   // read before a box opened, not delivered yet
     xcb_key_press_event_t m_sent{};
     bool m_inFlight = false;
-    QPointer<QWindow> m_activated;
+    xcb_window_t m_asked = XCB_NONE; // the window the focus was asked for
     QTimer m_stuck;
 };
 #endif
@@ -357,7 +558,14 @@ public:
         scheduleFlush();
     }
 
-    int pending() const { return int(m_held.size()); }
+    int pending() const
+    {
+#ifdef KEY_HANDOFF_XCB
+        if (m_xcb)
+            return int(m_held.size()) + m_xcb->pending();
+#endif
+        return int(m_held.size());
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -386,6 +594,14 @@ protected:
         const bool toClosedBox = !window->isVisible() && boxOwner(window);
         if (!toClosedBox && m_held.isEmpty())
             return false;
+#ifdef KEY_HANDOFF_XCB
+        // Typed before another program took the focus: dropped with the
+        // keys held.
+        if (m_xcb && m_xcb->focusElsewhere()) {
+            key->accept();
+            return true;
+        }
+#endif
         if (toClosedBox)
             m_owner = boxOwner(window);
         // Held: no shortcut acts on it now, and the key itself waits its turn.
@@ -404,11 +620,28 @@ private:
     {
 #ifdef KEY_HANDOFF_XCB
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            m_xcb = std::make_unique<XcbKeys>([this] { scheduleFlush(); });
+            m_xcb = std::make_unique<XcbKeys>([this] { scheduleFlush(); }, [this] { m_held.clear(); });
             if (!m_xcb->active())
                 m_xcb.reset();
         }
 #endif
+        // Keys that wait for their window are not kept for ever: when the
+        // window does not get the focus (the window manager gave it to
+        // none of ours, or to the desktop), they are dropped after a while.
+        // Counted in rounds of the event loop's timer, so that a handler
+        // that kept the program busy does not count as the window's wait.
+        m_patience.setInterval(kPatienceStep);
+        connect(&m_patience, &QTimer::timeout, this, [this] {
+            if (++m_patienceRounds < kPatienceRounds)
+                return;
+            m_patience.stop();
+            m_held.clear();
+#ifdef KEY_HANDOFF_XCB
+            if (m_xcb)
+                m_xcb->drop();
+#endif
+            flush();
+        });
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this] {
             if (!m_held.isEmpty())
@@ -434,19 +667,31 @@ private:
 
     void flush()
     {
+        const bool waiting = !flushKeys();
+        if (!waiting) {
+            m_patience.stop();
+        } else if (!m_patience.isActive()) {
+            m_patienceRounds = 0;
+            m_patience.start();
+        }
+    }
+
+    // Returns false while keys wait for their window.
+    bool flushKeys()
+    {
         while (!m_held.isEmpty()) {
             QWidget *window = target();
             // The keys wait until their window is active and has a control
             // with the focus.
             if (!window || !window->isVisible())
-                return;
+                return false;
             if (QApplication::activeWindow() != window) {
-                window->activateWindow();
-                return;
+                askFocus(window);
+                return false;
             }
             QWidget *focus = QApplication::focusWidget();
             if (!focus || focus->window() != window)
-                return;
+                return false;
             const HeldKey held = m_held.takeFirst();
             deliver(held, focus);
         }
@@ -465,9 +710,24 @@ private:
                 window = m_owner->windowHandle();
             else
                 window = QGuiApplication::focusWindow();
-            m_xcb->flush(window, m_open.isEmpty());
+            return m_xcb->flush(window, m_open.isEmpty()) != XcbKeys::State::Waiting;
         }
 #endif
+        return true;
+    }
+
+    // The keys' window is not the active one. Under X the focus is left to
+    // the window manager and the user (see XcbKeys); elsewhere the window
+    // is activated.
+    void askFocus(QWidget *window)
+    {
+#ifdef KEY_HANDOFF_XCB
+        if (m_xcb) {
+            m_xcb->askFocus(window->windowHandle());
+            return;
+        }
+#endif
+        window->activateWindow();
     }
 
     // Delivers the key as the keyboard does: the focused control may claim
@@ -505,6 +765,10 @@ private:
     std::unique_ptr<XcbKeys> m_xcb;
 #endif
     QList<HeldKey> m_held;
+    static constexpr int kPatienceStep = 250; // ms
+    static constexpr int kPatienceRounds = 12;
+    QTimer m_patience;
+    int m_patienceRounds = 0;
     const HeldKey *m_delivering = nullptr;
     ulong m_stamp = 0;
     ulong m_nextStamp = std::numeric_limits<ulong>::max();

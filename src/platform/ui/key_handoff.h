@@ -24,6 +24,14 @@
 // in the window below it, and given back one at a time through the X server
 // to the box, then to the window below once it has the focus: Qt handles
 // each as a key typed there, shortcuts included.
+//
+// Under X the focus is never taken: the window manager gives it to the box
+// and back to the window below, and the keys wait for it (the program sets
+// it itself only where no window manager runs, and never once another
+// program has it). When the user gives the focus to another program's
+// window, the keys still held are dropped, and what is typed after that
+// goes to that program. Keys that wait longer than a few seconds for
+// their window (the focus went to none of ours) are dropped too.
 
 #include <QPointer>
 #include <QWidget>
