@@ -2,37 +2,24 @@
 
 // Types a text into a widget as a clerk does on a Brazilian (ABNT2)
 // keyboard: an accented letter is a dead key ("~", "´", "`", "^", "¨")
-// followed by the plain letter, every other character one key.
-//
-// The windowing system's input method composes the two keys for a widget
-// that takes input methods: it sends the dead key's mark as the text being
-// composed (pre-edit), then the composed letter as its commit string. A
-// widget that takes no input method gets no composition: the dead key gives
-// nothing and the plain letter arrives as a key. The event loop then runs
-// once, as it does after the input method has spoken.
+// followed by the plain letter, every other character one key. Under X the
+// program gets the dead key as a key of its own (it starts without an input
+// method) and composes the letter itself; each key goes through the event
+// loop as the window system's keys do.
 
 #include <QApplication>
-#include <QInputMethodEvent>
-#include <QInputMethodQueryEvent>
 #include <QtTest>
 
-inline bool TakesInputMethod(QWidget *widget)
-{
-    QInputMethodQueryEvent query(Qt::ImEnabled);
-    QApplication::sendEvent(widget, &query);
-    return query.value(Qt::ImEnabled).toBool();
-}
-
-// The dead key's mark for a combining accent; null when there is none.
-inline QChar DeadKeyMark(QChar accent)
+// The dead key of a combining accent; 0 when there is none.
+inline int DeadKeyFor(QChar accent)
 {
     switch (accent.unicode()) {
-    case 0x0303: return QChar(u'~');
-    case 0x0301: return QChar(u'\u00B4');
-    case 0x0300: return QChar(u'`');
-    case 0x0302: return QChar(u'^');
-    case 0x0308: return QChar(u'\u00A8');
-    default: return QChar();
+    case 0x0303: return Qt::Key_Dead_Tilde;
+    case 0x0301: return Qt::Key_Dead_Acute;
+    case 0x0300: return Qt::Key_Dead_Grave;
+    case 0x0302: return Qt::Key_Dead_Circumflex;
+    case 0x0308: return Qt::Key_Dead_Diaeresis;
+    default: return 0;
     }
 }
 
@@ -49,22 +36,13 @@ inline void TypeWithDeadKeys(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {
         const QString parts = QString(c).normalized(QString::NormalizationForm_D);
-        const QChar mark = parts.size() == 2 ? DeadKeyMark(parts.at(1)) : QChar();
-        if (mark.isNull()) {
-            TypeKey(widget, c);
-            continue;
-        }
-        if (!TakesInputMethod(widget)) {
+        const int dead = parts.size() == 2 ? DeadKeyFor(parts.at(1)) : 0;
+        if (dead != 0) {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(dead), QString(), Qt::NoModifier);
             TypeKey(widget, parts.at(0));
-            continue;
+        } else {
+            TypeKey(widget, c);
         }
-        QInputMethodEvent composing(QString(mark), {});
-        QApplication::sendEvent(widget, &composing);
-        QInputMethodEvent composed;
-        composed.setCommitString(QString(c));
-        QApplication::sendEvent(widget, &composed);
-        // What the input method handed over is delivered as the window
-        // system's events are, by the event loop.
         QCoreApplication::processEvents();
     }
 }

@@ -30,7 +30,15 @@ void ShowErrorText(const QString &message)
 }
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+namespace {
+int &withInputMethodChosen(int &argc)
+{
+    ChooseInputMethod();
+    return argc;
+}
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(withInputMethodChosen(argc), argv)
 {
     InstallKeyHandOff();
     DeliverComposedTextAsKeys();

@@ -25,7 +25,26 @@
 // text that the composed letter may then be refused over. An input-method
 // event that replaces text around the cursor is left to the widget.
 
+//
+// Under X the program composes the dead keys itself, as they are delivered:
+// the application is started without an input method (unless
+// QT_IM_MODULE names one), so a dead key reaches the program as a key of
+// its own, in its place among the others. Qt's own compose method works
+// when the keys are read from the X server, ahead of their delivery: a
+// dead key read before an Enter typed ahead of it was handled lost its
+// accent when that Enter moved the focus on (the field entered resets the
+// method as it sets its text). A dead key followed by a letter it marks
+// gives the marked letter (acute and c give "ç", as Brazilian keyboards
+// do); by a blank or by itself again, the accent alone; by another
+// character, the accent and that character; by a key that types nothing
+// (Enter, Tab, an arrow), that key alone. Shift, AltGr and the other
+// modifiers keep the accent waiting.
+
 namespace platform {
+
+// Before the application object is made: the input method the program
+// starts with (none unless QT_IM_MODULE names one; see above).
+void ChooseInputMethod();
 
 // Installs the delivery for the whole application; calling it again does
 // nothing. The application object and every window call it.

@@ -45,6 +45,8 @@ private slots:
     void pastedAsTyped();
     void composedLettersKeepTheirPlace_data();
     void composedLettersKeepTheirPlace();
+    void deadKeysComposeInTheirPlace_data();
+    void deadKeysComposeInTheirPlace();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -592,6 +594,74 @@ void TestMaskEdit::composedLettersKeepTheirPlace()
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
                 window, type, key, Qt::NoModifier, text);
+    }
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCOMPARE(edit1->Text(), first);
+    QCOMPARE(edit2->Text(), second);
+}
+
+void TestMaskEdit::deadKeysComposeInTheirPlace_data()
+{
+    // The keys as X sends them to the program: "~", "´", "^", "`" and "¨"
+    // are dead keys, "\t" is Tab, "⇧" a press of Shift alone, any other
+    // character its key (a capital with Shift held).
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    QTest::newRow("a name") << "" << "c~ao s~ao jos´e" << "cão são josé" << "";
+    QTest::newRow("acute and c, as in Brazil") << "" << "´c´C" << "çÇ" << "";
+    QTest::newRow("Shift between keeps the accent") << "" << "~⇧A^⇧E" << "ÃÊ" << "";
+    QTest::newRow("the accent alone: a blank, the key again") << "" << "~ ´´" << "~´" << "";
+    QTest::newRow("a character it does not mark") << "" << "^x`1" << "^x`1" << "";
+    QTest::newRow("Tab after the dead key: Tab alone") << "" << "p~\tb" << "p" << "b";
+    QTest::newRow("typed on after Tab, in the next edit") << "" << "p\t~a" << "p" << "ã";
+    QTest::newRow("digits: refused in its place") << kCpf << "1~a23" << "123.   .   -  " << "";
+}
+
+// Every key waits in Qt's queue of window-system events, as the keys read
+// from the X server do: each dead key takes the letter that follows it in
+// delivery order, whatever the focus did in between.
+void TestMaskEdit::deadKeysComposeInTheirPlace()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, keys);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *edit1 = new TMaskEdit(&w);
+    auto *edit2 = new TMaskEdit(&w);
+    layout->addWidget(edit1);
+    layout->addWidget(edit2);
+    edit1->SetEditMask(mask);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    edit1->setFocus(Qt::OtherFocusReason);
+
+    const QHash<QChar, int> dead{{u'~', Qt::Key_Dead_Tilde},
+                                {QChar(0x00B4), Qt::Key_Dead_Acute},
+                                {u'^', Qt::Key_Dead_Circumflex},
+                                {u'`', Qt::Key_Dead_Grave},
+                                {QChar(0x00A8), Qt::Key_Dead_Diaeresis}};
+    QWindow *window = w.windowHandle();
+    auto send = [window](int key, Qt::KeyboardModifiers modifiers, const QString &text) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, type, key,
+                                                                                                 modifiers, text);
+    };
+    for (const QChar c : keys) {
+        if (dead.contains(c))
+            send(dead.value(c), Qt::NoModifier, QString());
+        else if (c == u'\t')
+            send(Qt::Key_Tab, Qt::NoModifier, QString());
+        else if (c == QChar(0x21E7))
+            send(Qt::Key_Shift, Qt::ShiftModifier, QString());
+        else
+            send(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
     QWindowSystemInterface::flushWindowSystemEvents();
     QCOMPARE(edit1->Text(), first);
