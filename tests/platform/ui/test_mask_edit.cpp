@@ -539,6 +539,39 @@ void TestMaskEdit::pastedAsTyped()
     QCOMPARE(edit->hasSelectedText(), stillSelected);
 }
 
+// Two masked edits in a window, the first with a mask and the focus; keys
+// wait in Qt's queue of window-system events, as the keys read from the X
+// server do, until flush() delivers them.
+struct TwoEdits {
+    QWidget window;
+    TMaskEdit *first = new TMaskEdit(&window);
+    TMaskEdit *second = new TMaskEdit(&window);
+
+    explicit TwoEdits(const QString &mask)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        first->SetEditMask(mask);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    bool active()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        first->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    void queue(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window.windowHandle(), type, key, modifiers, text);
+    }
+    static void flush() { QWindowSystemInterface::flushWindowSystemEvents(); }
+};
+
 void TestMaskEdit::composedLettersKeepTheirPlace_data()
 {
     // What the keyboard sends: plain keys ("\t" is Tab), and between
@@ -566,38 +599,25 @@ void TestMaskEdit::composedLettersKeepTheirPlace()
     QFETCH(QString, first);
     QFETCH(QString, second);
 
-    QWidget w;
-    auto *layout = new QVBoxLayout(&w);
-    auto *edit1 = new TMaskEdit(&w);
-    auto *edit2 = new TMaskEdit(&w);
-    layout->addWidget(edit1);
-    layout->addWidget(edit2);
-    edit1->SetEditMask(mask);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    edit1->setFocus(Qt::OtherFocusReason);
-
-    QWindow *window = w.windowHandle();
+    TwoEdits edits(mask);
+    QVERIFY(edits.active());
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (keys[i] == u'[') {
             const qsizetype end = keys.indexOf(u']', i);
             QInputMethodEvent composed;
             composed.setCommitString(keys.mid(i + 1, end - i - 1));
             // To the edit that had the focus when the keys were read.
-            QApplication::sendEvent(edit1, &composed);
+            QApplication::sendEvent(edits.first, &composed);
             i = end;
             continue;
         }
         const QString text = keys[i] == u'\t' ? QString() : QString(keys[i]);
         const int key = keys[i] == u'\t' ? Qt::Key_Tab : keys[i].toUpper().unicode();
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, type, key, Qt::NoModifier, text);
+        edits.queue(key, Qt::NoModifier, text);
     }
-    QWindowSystemInterface::flushWindowSystemEvents();
-    QCOMPARE(edit1->Text(), first);
-    QCOMPARE(edit2->Text(), second);
+    TwoEdits::flush();
+    QCOMPARE(edits.first->Text(), first);
+    QCOMPARE(edits.second->Text(), second);
 }
 
 void TestMaskEdit::deadKeysComposeInTheirPlace_data()
@@ -630,42 +650,26 @@ void TestMaskEdit::deadKeysComposeInTheirPlace()
     QFETCH(QString, first);
     QFETCH(QString, second);
 
-    QWidget w;
-    auto *layout = new QVBoxLayout(&w);
-    auto *edit1 = new TMaskEdit(&w);
-    auto *edit2 = new TMaskEdit(&w);
-    layout->addWidget(edit1);
-    layout->addWidget(edit2);
-    edit1->SetEditMask(mask);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    edit1->setFocus(Qt::OtherFocusReason);
-
+    TwoEdits edits(mask);
+    QVERIFY(edits.active());
     const QHash<QChar, int> dead{{u'~', Qt::Key_Dead_Tilde},
                                 {QChar(0x00B4), Qt::Key_Dead_Acute},
                                 {u'^', Qt::Key_Dead_Circumflex},
                                 {u'`', Qt::Key_Dead_Grave},
                                 {QChar(0x00A8), Qt::Key_Dead_Diaeresis}};
-    QWindow *window = w.windowHandle();
-    auto send = [window](int key, Qt::KeyboardModifiers modifiers, const QString &text) {
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, type, key,
-                                                                                                 modifiers, text);
-    };
     for (const QChar c : keys) {
         if (dead.contains(c))
-            send(dead.value(c), Qt::NoModifier, QString());
+            edits.queue(dead.value(c), Qt::NoModifier, QString());
         else if (c == u'\t')
-            send(Qt::Key_Tab, Qt::NoModifier, QString());
+            edits.queue(Qt::Key_Tab, Qt::NoModifier, QString());
         else if (c == QChar(0x21E7))
-            send(Qt::Key_Shift, Qt::ShiftModifier, QString());
+            edits.queue(Qt::Key_Shift, Qt::ShiftModifier, QString());
         else
-            send(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+            edits.queue(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
-    QWindowSystemInterface::flushWindowSystemEvents();
-    QCOMPARE(edit1->Text(), first);
-    QCOMPARE(edit2->Text(), second);
+    TwoEdits::flush();
+    QCOMPARE(edits.first->Text(), first);
+    QCOMPARE(edits.second->Text(), second);
 }
 
 int main(int argc, char *argv[])
