@@ -45,8 +45,6 @@ private slots:
     void pastedAsTyped();
     void composedLettersKeepTheirPlace_data();
     void composedLettersKeepTheirPlace();
-    void deadKeysComposeInTheirPlace_data();
-    void deadKeysComposeInTheirPlace();
 };
 
 // Setting a value and reading it back, with the edit text shown.
@@ -574,56 +572,10 @@ struct TwoEdits {
 
 void TestMaskEdit::composedLettersKeepTheirPlace_data()
 {
-    // What the keyboard sends: plain keys ("\t" is Tab), and between
-    // brackets a letter the input method composed from a dead key and the
-    // key that follows it.
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-
-    QTest::newRow("a name") << "" << "c[ã]o s[ã]o" << "cão são" << "";
-    QTest::newRow("after Tab, in the next edit") << "" << "p\t[é]" << "p" << "é";
-    QTest::newRow("digits: refused in its place") << kCpf << "1[ã]23" << "123.   .   -  " << "";
-}
-
-// Under X, Qt reads every key the X server has queued before it delivers
-// any, while the input method hands a composed letter over at once, ahead
-// of the keys read before it. Here the plain keys wait in Qt's queue of
-// window-system events as they do then: the composed letter takes its
-// place among them, in the edit that has the focus when its turn comes.
-void TestMaskEdit::composedLettersKeepTheirPlace()
-{
-    QFETCH(QString, mask);
-    QFETCH(QString, keys);
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-
-    TwoEdits edits(mask);
-    QVERIFY(edits.active());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (keys[i] == u'[') {
-            const qsizetype end = keys.indexOf(u']', i);
-            QInputMethodEvent composed;
-            composed.setCommitString(keys.mid(i + 1, end - i - 1));
-            // To the edit that had the focus when the keys were read.
-            QApplication::sendEvent(edits.first, &composed);
-            i = end;
-            continue;
-        }
-        const QString text = keys[i] == u'\t' ? QString() : QString(keys[i]);
-        const int key = keys[i] == u'\t' ? Qt::Key_Tab : keys[i].toUpper().unicode();
-        edits.queue(key, Qt::NoModifier, text);
-    }
-    TwoEdits::flush();
-    QCOMPARE(edits.first->Text(), first);
-    QCOMPARE(edits.second->Text(), second);
-}
-
-void TestMaskEdit::deadKeysComposeInTheirPlace_data()
-{
     // The keys as X sends them to the program: "~", "´", "^", "`" and "¨"
-    // are dead keys, "\t" is Tab, "⇧" a press of Shift alone, any other
+    // are dead keys, "\t" is Tab, "⇧" a press of Shift alone, between
+    // brackets a letter an input method composed and handed over as text
+    // (to the edit that had the focus when the keys were read), any other
     // character its key (a capital with Shift held).
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("keys");
@@ -638,12 +590,18 @@ void TestMaskEdit::deadKeysComposeInTheirPlace_data()
     QTest::newRow("Tab after the dead key: Tab alone") << "" << "p~\tb" << "p" << "b";
     QTest::newRow("typed on after Tab, in the next edit") << "" << "p\t~a" << "p" << "ã";
     QTest::newRow("digits: refused in its place") << kCpf << "1~a23" << "123.   .   -  " << "";
+    QTest::newRow("input method: a name") << "" << "c[ã]o s[ã]o" << "cão são" << "";
+    QTest::newRow("input method: after Tab, in the next edit") << "" << "p\t[é]" << "p" << "é";
+    QTest::newRow("input method: digits refuse it in its place") << kCpf << "1[ã]23" << "123.   .   -  " << "";
 }
 
 // Every key waits in Qt's queue of window-system events, as the keys read
-// from the X server do: each dead key takes the letter that follows it in
-// delivery order, whatever the focus did in between.
-void TestMaskEdit::deadKeysComposeInTheirPlace()
+// from the X server do: a dead key takes the letter that follows it in
+// delivery order, whatever the focus did in between. An input method hands
+// its letter over at once, ahead of the keys read before it: the letter
+// takes its place among them, in the edit that has the focus when its turn
+// comes.
+void TestMaskEdit::composedLettersKeepTheirPlace()
 {
     QFETCH(QString, mask);
     QFETCH(QString, keys);
@@ -657,15 +615,23 @@ void TestMaskEdit::deadKeysComposeInTheirPlace()
                                 {u'^', Qt::Key_Dead_Circumflex},
                                 {u'`', Qt::Key_Dead_Grave},
                                 {QChar(0x00A8), Qt::Key_Dead_Diaeresis}};
-    for (const QChar c : keys) {
-        if (dead.contains(c))
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QChar c = keys[i];
+        if (c == u'[') {
+            const qsizetype end = keys.indexOf(u']', i);
+            QInputMethodEvent composed;
+            composed.setCommitString(keys.mid(i + 1, end - i - 1));
+            QApplication::sendEvent(edits.first, &composed);
+            i = end;
+        } else if (dead.contains(c)) {
             edits.queue(dead.value(c), Qt::NoModifier, QString());
-        else if (c == u'\t')
+        } else if (c == u'\t') {
             edits.queue(Qt::Key_Tab, Qt::NoModifier, QString());
-        else if (c == QChar(0x21E7))
+        } else if (c == QChar(0x21E7)) {
             edits.queue(Qt::Key_Shift, Qt::ShiftModifier, QString());
-        else
+        } else {
             edits.queue(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+        }
     }
     TwoEdits::flush();
     QCOMPARE(edits.first->Text(), first);
