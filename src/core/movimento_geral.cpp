@@ -65,6 +65,7 @@ void TMovimentoGeral::CarregaCampos(QSqlQuery &query)
     MotivoDevolucao = texto(col(16), 3);
     ValorTitulo = numero(col(17));
     Saldo = numero(col(18));
+    SaldoVazio = col(18).isNull();
     Status = texto(col(19));
     Encontrado = found;
     const QVariant saldoBaixado = query.record().count() > 20 ? col(20) : QVariant();

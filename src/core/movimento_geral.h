@@ -32,6 +32,7 @@ public:
     QString MotivoDevolucao; // 3
     double ValorTitulo = 0;
     double Saldo = 0;
+    bool SaldoVazio = false; // SALDO null as read (Saldo then 0)
     QString Status;
     bool Encontrado = false;
     // The balance the title's settlement took (SALDO_BAIXADO), which undoing

@@ -519,7 +519,9 @@ void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
 {
     EmTransacaoDeEscrita([&movimento] {
         // A title settled keeps the balance the settlement took, for its
-        // undo; one left open keeps none (where the database has the column).
+        // undo; one left open keeps none (where the database has the column),
+        // nor does one whose balance was never stored (its undo gives back
+        // the face value, as before the balance was kept).
         const bool saldoBaixado = TemSaldoBaixado();
         for (Escrita &escrita : movimento.titulos) {
             const Titulo &t = escrita.lista;
@@ -529,7 +531,9 @@ void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
             ConfereTitulo(escrita, banco, movimento);
             TMovimentoGeral &novo = escrita.novo;
             novo.GravaSaldoBaixado = saldoBaixado;
-            novo.SaldoBaixado = novo.Status == QLatin1String("L") ? std::optional<double>(banco.Saldo) : std::nullopt;
+            novo.SaldoBaixado = novo.Status == QLatin1String("L") && !banco.SaldoVazio
+                                    ? std::optional<double>(banco.Saldo)
+                                    : std::nullopt;
             movements::GravaTitulo(novo.SqlGravaSequencial(), nome);
         }
     });

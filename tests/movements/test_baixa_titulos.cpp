@@ -138,6 +138,7 @@ private slots:
     void excluirBaixa();
     void excluirBaixaDevolveOSaldoBaixado_data();
     void excluirBaixaDevolveOSaldoBaixado();
+    void excluirBaixaDeTituloSemSaldo();
     void duasJanelasBaixamOMesmoTitulo();
     void pagamentosParciaisDeListasVelhas();
     void tituloMovidoPorOutraEstacao_data();
@@ -776,6 +777,30 @@ void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado()
 
 // Two windows whose lists were loaded before either wrote: the title is
 // settled once, and the second settlement is refused whole.
+// A title whose balance was never stored (SALDO null, as older title
+// editing left it) gets its face value back when its settlement is undone.
+void TestBaixaTitulos::excluirBaixaDeTituloSemSaldo()
+{
+    Carteira c;
+    c.titulo(11, hoje(10), 1000);
+    c.db.exec("UPDATE MOVIMENTO_GERAL SET SALDO = NULL WHERE NOSSO_NUMERO = 11");
+    ScriptedDialogs dialogs;
+    Janela j;
+    j.tipo(T_frmBaixaTitulos::BaixaTotalTipo);
+    digita(j.w._EdtNosso_Numero, "11");
+    clica(j.w.SpeedButton1);
+    j.marcaTitulo(11);
+    clica(j.w.SpeedButton2);
+    QCOMPARE(c.linha(11)["STATUS"].toString(), QString("L"));
+    QVERIFY(c.linha(11)["SALDO_BAIXADO"].isNull());
+
+    dialogs.expectInput("Nosso No.", QString("11"));
+    clica(j.w.SpeedButton4);
+    QCOMPARE(c.linha(11)["SALDO"].toDouble(), 1000.0);
+    QCOMPARE(c.linha(11)["STATUS"].toString(), QString("A"));
+    VERIFY_DIALOGS(dialogs);
+}
+
 void TestBaixaTitulos::duasJanelasBaixamOMesmoTitulo()
 {
     Carteira c;
