@@ -1,0 +1,121 @@
+#include "core/conexao.h"
+
+#include "core/firebird_win1252.h"
+#include "core/transacao.h"
+#include "core/utils.h"
+#include "platform/text/error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// The connection is kept by name: holding a QSqlDatabase copy here would keep
+// the driver alive after its owner removes the connection.
+QString &nomeConexao()
+{
+    static QString name;
+    return name;
+}
+
+// A server database is written "host:path" (or "host/port:path"); a local
+// one is a plain path, possibly with a drive letter.
+bool bancoLocal(const QString &database)
+{
+    const int colon = database.indexOf(u':');
+    return colon < 0 || colon == 1;
+}
+
+// The database's own character set; one that declares none is NONE.
+QString conjuntoDaBase(const QSqlDatabase &connection)
+{
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")) || !query.next())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    const QString name = query.value(0).toString().trimmed().toUpper();
+    return name.isEmpty() ? QStringLiteral("NONE") : name;
+}
+
+// The character set this attachment speaks (the driver asks for UTF8; the
+// Windows-1252 layer turns it into WIN1252).
+QString conjuntoDaConexao(const QSqlDatabase &connection)
+{
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("SELECT C.RDB$CHARACTER_SET_NAME FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C"
+                                   " ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"
+                                   " WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+        || !query.next())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    return query.value(0).toString().trimmed().toUpper();
+}
+
+void abre(QSqlDatabase &connection)
+{
+    if (connection.open())
+        return;
+    const QString texto = MensagemBanco(connection.lastError());
+    // The embedded engine of another program of this machine holds the file
+    // alone (it runs in the Super mode): said first in words, the engine's
+    // text after.
+    if (texto.contains(QLatin1String("already opened with engine instance"), Qt::CaseInsensitive)
+        || texto.contains(QLatin1String("incompatible with current"), Qt::CaseInsensitive))
+        throw platform::Error(
+            QStringLiteral("Outro programa desta máquina está com este banco de dados aberto de um modo que não "
+                           "permite compartilhá-lo.\nFeche o outro programa e tente de novo, ou compartilhe o banco "
+                           "de dados através do servidor Firebird, como o README explica em \"Several desks\".\n")
+            + texto);
+    throw platform::Error(texto);
+}
+} // namespace
+
+QSqlDatabase Conexao()
+{
+    return QSqlDatabase::database(nomeConexao(), false);
+}
+
+void DefineConexao(const QSqlDatabase &connection)
+{
+    nomeConexao() = connection.connectionName();
+    EsqueceTransacao();
+}
+
+bool Conecta(QSqlDatabase connection, const QString &database, const QString &user, const QString &password)
+{
+    try {
+        DefineConexao(connection);
+        if (connection.isOpen())
+            connection.close();
+        connection.setDatabaseName(database);
+        connection.setHostName(QString());
+        connection.setPort(-1);
+        connection.setUserName(user.isEmpty() && bancoLocal(database) ? QStringLiteral("SYSDBA") : user);
+        connection.setPassword(password);
+        connection.setConnectOptions(QString());
+        abre(connection); // Qt's driver speaks UTF8
+        // Older installations kept their texts as Windows-1252 bytes, in a
+        // database of character set NONE (the server hands them over
+        // unconverted) or WIN1252: such a database is spoken to in WIN1252,
+        // the texts converted on our side (core/firebird_win1252.h).
+        const QString characterSet = conjuntoDaBase(connection);
+        if (characterSet == QLatin1String("NONE") || characterSet == QLatin1String("WIN1252")) {
+            if (firebird::ConversaoWin1252Ativa()) {
+                connection.close();
+                const firebird::AberturaWin1252 win1252;
+                abre(connection);
+            }
+            // Without the conversion its texts would be read as UTF-8 and
+            // written back so: the database is refused instead.
+            if (conjuntoDaConexao(connection) != QLatin1String("WIN1252")) {
+                connection.close();
+                throw platform::Error(
+                    QStringLiteral("O banco de dados %1 guarda os textos em Windows-1252 (conjunto de caracteres %2), "
+                                   "mas a conversão desses textos não está ativa neste programa: a conexão foi "
+                                   "recusada para que nenhum texto seja lido ou gravado com a codificação errada.")
+                        .arg(database, characterSet));
+            }
+        }
+        return true;
+    } catch (...) {
+        RelancaUtil(QStringLiteral("Conecta"));
+    }
+}

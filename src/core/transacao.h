@@ -1,0 +1,23 @@
+#pragma once
+
+// Transactions on Conexao. Qt cannot tell whether a transaction is active,
+// so the system keeps its own flag.
+
+#include <functional>
+
+bool EmTransacao();
+// Starts a transaction; raises platform::Error when one is already active
+// or the server refuses.
+void IniciaTransacao();
+// Commits; the flag is cleared whether or not the commit succeeds (the
+// transaction is gone either way). Raises platform::Error on failure.
+void ConfirmaTransacao();
+// Rolls back when a transaction is active; never raises.
+void CancelaTransacao();
+// The save frame of the entry windows: does nothing and returns false when
+// a transaction is already active; otherwise starts one, runs the work and
+// commits. On any failure rolls back, shows the failure's own message in an
+// error box and returns false. Returns true when the work was committed.
+bool ExecutaEmTransacao(const std::function<void()> &work);
+// Another connection became Conexao: no transaction of ours is active on it.
+void EsqueceTransacao();
