@@ -16,18 +16,23 @@ class QSqlError;
 // stored and repeats the save by itself.
 class NumeroDoTituloOcupado : public platform::DbError {
 public:
-    NumeroDoTituloOcupado(const QString &message, const QString &gerador, const QString &coluna)
-        : platform::DbError(message, platform::DbFailure::DuplicateKey), Gerador(gerador), Coluna(coluna)
+    NumeroDoTituloOcupado(const QString &message, const QString &gerador, const QString &coluna,
+                          const QString &nome)
+        : platform::DbError(message, platform::DbFailure::DuplicateKey), Gerador(gerador), Coluna(coluna), Nome(nome)
     {
     }
     QString Gerador;
     QString Coluna;
+    QString Nome; // the number in words: "nosso número"
 };
 // The failure of an insert into MOVIMENTO_GERAL raised as the save should
 // see it: NumeroDoTituloOcupado for a generated key refused, else
 // platform::Error with MensagemBanco of the error.
 [[noreturn]] void FalhaInsercaoTitulo(const QSqlError &error);
 // Moves the refused number's generator past the largest number its column
-// holds (never back: another desk may have moved it further meanwhile).
-// Raises platform::Error, with the refusal's message, when it cannot.
+// holds, in one step (never back: another desk may have moved it further
+// meanwhile). Raises platform::Error, with the refusal's message, when it
+// cannot; and, leaving the generator where it is, when that number is the
+// largest an INTEGER holds (2147483647): past it no title could be
+// numbered at all. That message names the title holding the number.
 void AvancaGerador(const NumeroDoTituloOcupado &ocupado);

@@ -56,6 +56,7 @@ private slots:
     void falhaNumInsertNaoGravaNada();
     void geradorAtrasDosTitulosGravados_data();
     void geradorAtrasDosTitulosGravados();
+    void numeroNoTopoDoInteiro();
     void emitenteAusenteDesfazTudo();
     void numeroComAspasGravadoComoDigitado();
     void nadaASalvar_data();
@@ -274,37 +275,82 @@ void TestSalvarProposta::falhaNumInsertNaoGravaNada()
 void TestSalvarProposta::geradorAtrasDosTitulosGravados_data()
 {
     QTest::addColumn<QString>("coluna");
-    QTest::newRow("nosso numero") << "NOSSO_NUMERO";
-    QTest::newRow("sequencial") << "SEQUENCIAL";
+    QTest::addColumn<int>("importados");
+    // More stored numbers than a save tries numbers: only moving the
+    // generator past them lets the purchases through.
+    QTest::newRow("25 nossos numeros") << "NOSSO_NUMERO" << 25;
+    QTest::newRow("100 sequenciais") << "SEQUENCIAL" << 100;
 }
 
-// Titles stored with their numbers given (an import) while the generator
-// behind that number stayed behind: the save moves the generator past the
-// stored numbers and stores the purchase, with no box.
+// Titles imported with their numbers (1..N) while the generator behind
+// that number stayed at 0: each of three purchases in a row is stored with
+// no box, and the generator ends past the imported numbers.
 void TestSalvarProposta::geradorAtrasDosTitulosGravados()
 {
     QFETCH(QString, coluna);
+    QFETCH(int, importados);
     Ambiente amb;
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= importados; ++n)
         amb.db.exec(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (%1, NUM_TITULO, CODIGO_CEDENTE, NO_ADITIVO) "
                                    "VALUES (%2, 'IMPORTADO', 8, 1)")
                         .arg(coluna)
-                        .arg(n + 100));
-    // The generator now stands just behind them.
+                        .arg(n));
     const QString gerador = coluna == "SEQUENCIAL" ? "GEN_MOVIMENTO_SEQUENCIAL" : "GEN_MOVIMENTO_NOSSO_NUMERO";
-    amb.db.exec(QStringLiteral("SET GENERATOR %1 TO 100").arg(gerador));
+    amb.db.exec(QStringLiteral("SET GENERATOR %1 TO 0").arg(gerador));
+    TfPropostaSimples *w = AbreJanela();
+    for (int compra = 1; compra <= 3; ++compra) {
+        EscolheCedente(w);
+        ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", QStringLiteral("%1A").arg(compra));
+        ListaTitulo(w, Entrada.addDays(45), 2000, CpfJose, "C", QStringLiteral("%1B").arg(compra));
+        Tecla(Qt::Key_F5);
+        VERIFY_DIALOGS(amb.dialogs);
+        QCOMPARE(w->CDS.RecordCount(), 0);
+    }
+    QCOMPARE(amb.db.rows(QStringLiteral("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL WHERE %1 > %2 "
+                                        "ORDER BY %1")
+                             .arg(coluna)
+                             .arg(importados)),
+             (QList<QVariantList>{{"1A", 1}, {"1B", 1}, {"2A", 2}, {"2B", 2}, {"3A", 3}, {"3B", 3}}));
+    QVERIFY(amb.db.value(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong()
+            >= importados + 6);
+}
+
+// A title imported with the last number an INTEGER holds: the generator is
+// not moved up there (no title could be numbered after it); the save is
+// refused naming that title, and goes through once the title has another
+// number.
+void TestSalvarProposta::numeroNoTopoDoInteiro()
+{
+    Ambiente amb;
+    for (const QString numero : {"1", "2", "2147483647"})
+        amb.db.exec(QStringLiteral("INSERT INTO MOVIMENTO_GERAL (NOSSO_NUMERO, NUM_TITULO, CODIGO_CEDENTE, "
+                                   "NO_ADITIVO) VALUES (%1, 'IMP-%2', 8, 1)")
+                        .arg(numero, numero.right(2)));
+    amb.db.exec("SET GENERATOR GEN_MOVIMENTO_NOSSO_NUMERO TO 0");
     TfPropostaSimples *w = AbreJanela();
     EscolheCedente(w);
     ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
     ListaTitulo(w, Entrada.addDays(45), 2000, CpfJose, "C", "2");
+    amb.dialogs.expect(
+        mtError, "O banco de dados deu a um título um nosso número que já pertence a outro título gravado: o gerador "
+                 "GEN_MOVIMENTO_NOSSO_NUMERO está atrás dos títulos gravados (por exemplo, depois de uma "
+                 "importação), e não pode passar deles: o título 2147483647 (nº IMP-47) do cedente 8 tem o "
+                 "nosso número 2147483647, o maior que o banco de dados aceita.\nNada foi gravado; os títulos "
+                 "continuam na lista. Peça ao responsável pelo banco de dados que dê a esse título um número menor.");
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 2);
+    QCOMPARE(w->Gravado, 0);
+    QCOMPARE(Linhas(amb), 3);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
+    QVERIFY(!EmTransacao());
+    QVERIFY(amb.db.value("SELECT GEN_ID(GEN_MOVIMENTO_NOSSO_NUMERO, 0) FROM RDB$DATABASE").toLongLong() < 100);
+
+    amb.db.exec("UPDATE MOVIMENTO_GERAL SET NOSSO_NUMERO = 3 WHERE NOSSO_NUMERO = 2147483647");
     Tecla(Qt::Key_F5);
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(w->CDS.RecordCount(), 0);
-    QCOMPARE(amb.db.rows(QStringLiteral("SELECT NUM_TITULO, NO_ADITIVO FROM MOVIMENTO_GERAL WHERE %1 > 103 "
-                                        "ORDER BY %1")
-                             .arg(coluna)),
-             (QList<QVariantList>{{"1", 1}, {"2", 1}}));
-    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO_CEDENTE = 7").toInt(), 1);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO > 3").toInt(), 2);
 }
 
 void TestSalvarProposta::emitenteAusenteDesfazTudo()
