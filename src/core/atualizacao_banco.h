@@ -22,7 +22,8 @@ bool TemSaldoBaixado();
 // Brings a database made by an older installation up to date with what
 // several desks rely on (OPERACOES, GUARDA_DOCUMENTOS, the operations stored
 // before them registered, the indexes on the debtors' documents, the column
-// MOVIMENTO_GERAL.SALDO_BAIXADO), as scripts/upgrade-db.sh does and with the
+// MOVIMENTO_GERAL.SALDO_BAIXADO, the procedures that hold the records
+// titles refer to), as scripts/upgrade-db.sh does and with the
 // same statements (db/upgrade.sql), in transactions of its own. Whether the database is up to date is read in
 // one statement; an upgrade stopped at any moment (the program killed) is
 // finished by the next start, which runs every step again: each step

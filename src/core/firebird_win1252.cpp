@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +75,15 @@ constexpr char DpbLcCtype = 48;
 constexpr ISC_STATUS IscSegment = 335544366;
 constexpr ISC_STATUS IscSegstrEof = 335544367;
 constexpr ISC_STATUS IscUnavailable = 335544375;
+constexpr ISC_STATUS IscDeadlock = 335544336;
+constexpr ISC_STATUS IscLockTimeout = 335544510;
+constexpr ISC_STATUS FetchEof = 100;
+// Transaction parameters (ibase.h).
+constexpr char TpbVersion3 = 3;
+constexpr char TpbConcurrency = 2;
+constexpr char TpbWait = 6;
+constexpr char TpbWrite = 9;
+constexpr char TpbLockTimeout = 21;
 // A UTF-8 connection gives the driver four bytes a character.
 constexpr int BytesPerChar = 4;
 
@@ -468,7 +479,43 @@ ISC_STATUS copiaFalha(ISC_STATUS *destino, const ISC_STATUS *origem)
     return origem[1];
 }
 
+// ---------------------------------------------------------------- waits
+
+// How long a transaction the driver starts waits for a record another
+// transaction holds, in seconds (the engine's lock time-out).
+std::atomic<int> g_espera{30};
+
+using Relogio = std::chrono::steady_clock;
+
+// The engine reports a wait for a record that ran out of time as it reports
+// a record changed by a transaction that ended meanwhile: "deadlock",
+// "update conflicts with concurrent update". It counts the time-out in
+// whole seconds (the wait ends between one second short of it and the time
+// itself), so a conflict met after waiting that long is the time-out: the
+// statement's first code becomes the engine's own for it ("lock time-out
+// on wait transaction"), in place, so the vector keeps its length.
+ISC_STATUS marcaEsperaVencida(ISC_STATUS *status, ISC_STATUS r, Relogio::time_point inicio)
+{
+    if (r == 0 || r == FetchEof || !status || status[0] != 1 || status[1] != IscDeadlock)
+        return r;
+    const auto esperou = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio).count();
+    if (esperou < qint64(g_espera.load()) * 1000 - 1500)
+        return r;
+    status[1] = IscLockTimeout;
+    return IscLockTimeout;
+}
+
 } // namespace
+
+int firebird::EsperaBloqueio()
+{
+    return g_espera.load();
+}
+
+void firebird::DefineEsperaBloqueio(int segundos)
+{
+    g_espera = std::clamp(segundos, 2, 3600);
+}
 
 bool firebird::ConversaoWin1252Ativa()
 {
@@ -535,6 +582,41 @@ ISC_STATUS isc_detach_database(ISC_STATUS *status, FB_API_HANDLE *db)
         g_bases = int(e.bases.size());
     }
     return r;
+}
+
+// The driver starts every transaction without parameters: the engine's
+// default (snapshot, read-write, waiting for a record another transaction
+// holds, with no limit). It gets the same with the lock time-out of
+// DefineEsperaBloqueio. Parameters given (the look-ups' own) pass unchanged.
+ISC_STATUS isc_start_transaction(ISC_STATUS *status, FB_API_HANDLE *tr, short count, ...)
+{
+    struct Teb {
+        FB_API_HANDLE *db;
+        int tpbLength;
+        const char *tpb;
+    };
+    using Fn = ISC_STATUS (*)(ISC_STATUS *, FB_API_HANDLE *, short, void *);
+    static const Fn real = funcao<Fn>("isc_start_multiple");
+    if (!real)
+        return indisponivel(status);
+    const quint32 espera = quint32(g_espera.load());
+    const char padrao[] = {TpbVersion3, TpbWrite, TpbConcurrency, TpbWait, TpbLockTimeout, 4,
+                           char(espera & 0xff), char((espera >> 8) & 0xff), char((espera >> 16) & 0xff),
+                           char((espera >> 24) & 0xff)};
+    std::vector<Teb> tebs(count > 0 ? size_t(count) : 0);
+    va_list args;
+    va_start(args, count);
+    for (Teb &teb : tebs) {
+        teb.db = va_arg(args, FB_API_HANDLE *);
+        teb.tpbLength = va_arg(args, int);
+        teb.tpb = va_arg(args, const char *);
+        if (teb.tpbLength == 0 || !teb.tpb) {
+            teb.tpb = padrao;
+            teb.tpbLength = int(sizeof padrao);
+        }
+    }
+    va_end(args);
+    return real(status, tr, count, tebs.data());
 }
 
 ISC_STATUS isc_dsql_allocate_statement(ISC_STATUS *status, FB_API_HANDLE *db, FB_API_HANDLE *stmt)
@@ -608,13 +690,14 @@ ISC_STATUS isc_dsql_execute(ISC_STATUS *status, FB_API_HANDLE *tr, FB_API_HANDLE
 {
     using Fn = ISC_STATUS (*)(ISC_STATUS *, FB_API_HANDLE *, FB_API_HANDLE *, unsigned short, const XSQLDA *);
     REAL(Fn, isc_dsql_execute, status, tr, stmt, version, in)
+    const Relogio::time_point inicio = Relogio::now();
     FB_API_HANDLE db = 0;
     if (!stmt || !comandoWin1252(*stmt, &db))
-        return real(status, tr, stmt, version, in);
+        return marcaEsperaVencida(status, real(status, tr, stmt, version, in), inicio);
     const Entrada entrada(in, db, tr);
     if (entrada.falhou())
         return copiaFalha(status, entrada.status);
-    return real(status, tr, stmt, version, entrada.da());
+    return marcaEsperaVencida(status, real(status, tr, stmt, version, entrada.da()), inicio);
 }
 
 ISC_STATUS isc_dsql_execute2(ISC_STATUS *status, FB_API_HANDLE *tr, FB_API_HANDLE *stmt, unsigned short version,
@@ -623,26 +706,28 @@ ISC_STATUS isc_dsql_execute2(ISC_STATUS *status, FB_API_HANDLE *tr, FB_API_HANDL
     using Fn = ISC_STATUS (*)(ISC_STATUS *, FB_API_HANDLE *, FB_API_HANDLE *, unsigned short, const XSQLDA *,
                               const XSQLDA *);
     REAL(Fn, isc_dsql_execute2, status, tr, stmt, version, in, out)
+    const Relogio::time_point inicio = Relogio::now();
     FB_API_HANDLE db = 0;
     if (!stmt || !comandoWin1252(*stmt, &db))
-        return real(status, tr, stmt, version, in, out);
+        return marcaEsperaVencida(status, real(status, tr, stmt, version, in, out), inicio);
     const Entrada entrada(in, db, tr);
     if (entrada.falhou())
         return copiaFalha(status, entrada.status);
     const ISC_STATUS r = real(status, tr, stmt, version, entrada.da(), out);
     if (r == 0)
         converteSaida(out);
-    return r;
+    return marcaEsperaVencida(status, r, inicio);
 }
 
 ISC_STATUS isc_dsql_fetch(ISC_STATUS *status, FB_API_HANDLE *stmt, unsigned short version, const XSQLDA *out)
 {
     using Fn = ISC_STATUS (*)(ISC_STATUS *, FB_API_HANDLE *, unsigned short, const XSQLDA *);
     REAL(Fn, isc_dsql_fetch, status, stmt, version, out)
+    const Relogio::time_point inicio = Relogio::now();
     const ISC_STATUS r = real(status, stmt, version, out);
     if (r == 0 && stmt && comandoWin1252(*stmt))
         converteSaida(out);
-    return r;
+    return marcaEsperaVencida(status, r, inicio);
 }
 
 ISC_STATUS isc_open_blob2(ISC_STATUS *status, FB_API_HANDLE *db, FB_API_HANDLE *tr, FB_API_HANDLE *blob,

@@ -21,7 +21,21 @@
 // character (the engine's "@1" error), instead of storing "?".
 // Every other attachment passes through unchanged.
 
+// The same entry points also start the driver's transactions (which it
+// starts without parameters, so that they would wait for a record another
+// transaction holds for as long as that one lives) with a lock time-out,
+// and report a wait that ran out of it as the engine's own "lock time-out
+// on wait transaction" (classified as platform::DbFailure::LockTimeout),
+// where the engine tells it as a conflict.
+
 namespace firebird {
+
+// The lock time-out of the transactions the driver starts, in seconds
+// (30 unless set; at least 2): a statement that waits that long for a
+// record another transaction holds fails. The engine counts whole seconds,
+// so the wait ends up to a second earlier.
+int EsperaBloqueio();
+void DefineEsperaBloqueio(int segundos);
 
 // True once the driver has been seen calling through these entry points
 // (an attachment opened through them); only then can a WIN1252 connection

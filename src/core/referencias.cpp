@@ -1,6 +1,8 @@
 #include "core/referencias.h"
 
+#include "core/transacao.h"
 #include "core/utils.h"
+#include "platform/data/lookup.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 
@@ -18,15 +20,16 @@ struct Descricao {
     const char *substantivo;
     const char *plural;
     bool feminino;
+    const char *procedimento; // holds its records with rights of its own (db/schema.sql)
 };
 
 const Descricao &descricao(CadastroReferido cadastro)
 {
     static const Descricao descricoes[] = {
-        {"CEDENTES", "CODIGO_CEDENTE", "CODIGO", "NOME", "cedente", "cedentes", false},
-        {"SACADOS", "SACADOS", "CODIGO", "NOME", "emitente", "emitentes", false},
-        {"PRACAS", "PRACAS", "CODIGO", "DESCRICAO", "praça", "praças", true},
-        {"BANCOS", "COD_BANCO", "COD_BANCO", "NOME_BANCO", "banco", "bancos", false},
+        {"CEDENTES", "CODIGO_CEDENTE", "CODIGO", "NOME", "cedente", "cedentes", false, "SEGURA_CEDENTES"},
+        {"SACADOS", "SACADOS", "CODIGO", "NOME", "emitente", "emitentes", false, "SEGURA_SACADOS"},
+        {"PRACAS", "PRACAS", "CODIGO", "DESCRICAO", "praça", "praças", true, "SEGURA_PRACAS"},
+        {"BANCOS", "COD_BANCO", "COD_BANCO", "NOME_BANCO", "banco", "bancos", false, "SEGURA_BANCOS"},
     };
     return descricoes[int(cadastro)];
 }
@@ -69,7 +72,20 @@ QString nomeRegistro(CadastroReferido cadastro, const QVariantMap &registro)
     const QString numero = texto(coluna(registro, "COD_BANCO"));
     if (cadastro == CadastroReferido::Banco && !numero.isEmpty())
         nome += QStringLiteral(", número ") + numero;
-    return nome + QStringLiteral(" (código %1)").arg(texto(coluna(registro, "CODIGO")));
+    const QString codigo = texto(coluna(registro, "CODIGO"));
+    return codigo.isEmpty() ? nome : nome + QStringLiteral(" (código %1)").arg(codigo);
+}
+
+// Another desk or program held the record longer than a write waits.
+QString mensagemRegistroPreso(CadastroReferido cadastro, const QVariantMap &registro)
+{
+    const bool f = descricao(cadastro).feminino;
+    return QStringLiteral("%1 está %2 por outra estação ou outro programa, que não %3 liberou em %4 segundos (uma "
+                          "gravação em andamento ou interrompida, uma alteração não confirmada).\nNada foi gravado. "
+                          "Tente de novo em instantes.")
+        .arg(capitaliza(nomeRegistro(cadastro, registro)), f ? QStringLiteral("presa") : QStringLiteral("preso"),
+             f ? QStringLiteral("a") : QStringLiteral("o"))
+        .arg(EsperaPorRegistro());
 }
 
 // "o cedente de código 7", "o banco de número 341".
@@ -82,21 +98,38 @@ QString referido(CadastroReferido cadastro, const QVariant &chave)
 }
 
 // A failure of a statement: a DbError of kind Conflict when another desk
-// holds what it reads or holds, platform::Error otherwise.
+// holds what it reads or holds (LockTimeout when it held it longer than a
+// write waits), platform::Error otherwise.
 [[noreturn]] void falha(const QSqlError &erro)
 {
-    if (platform::classifyDbError(erro) == platform::DbFailure::Conflict)
-        throw platform::DbError(MensagemBanco(erro), platform::DbFailure::Conflict);
+    const platform::DbFailure tipo = platform::classifyDbError(erro);
+    if (tipo == platform::DbFailure::Conflict || tipo == platform::DbFailure::LockTimeout)
+        throw platform::DbError(MensagemBanco(erro), tipo);
     throw platform::Error(MensagemBanco(erro));
 }
 
-// How many keys one statement holds at a time: the smallest of these that
-// takes them all, else the largest, as many times as needed (a statement
-// of many keys costs more to prepare than a save of a few titles takes).
+// The statement that holds the records of the register that `chaves` keys
+// find (a bank: every bank with the number) until the transaction ends and
+// gives the keys of the records not stored.
+//
+// Where the database has the register's procedure (SEGURA_CEDENTES...), the
+// procedure holds them, with the rights it was granted: a user who may only
+// read the register holds its records all the same. It takes the keys as
+// one text (codes separated by commas; bank numbers three characters each)
+// and, when another transaction holds a record, names it in the context
+// variable REGISTRO_PRESO of the transaction before failing.
+//
+// A database without the procedures (not yet brought up to date) holds them
+// with a statement of its own, which needs the right to change the register.
+// How many keys one statement of its own holds at a time: the smallest of
+// these that takes them all, else the largest, as many times as needed (a
+// statement of many keys costs more to prepare than a save of a few titles
+// takes). The procedures take many more in their one text.
 constexpr int kLotes[] = {1, 10, 100};
+constexpr int kChavesPorTexto = 2000;
+constexpr int kBancosPorTexto = 1000;
+constexpr int kLarguraBanco = 3; // BANCOS.COD_BANCO
 
-// The statement that holds the rows of the register `chaves` keys find (a
-// bank: every bank with the number) until the transaction ends.
 QString textoSegura(CadastroReferido cadastro, int chaves)
 {
     const Descricao &d = descricao(cadastro);
@@ -104,23 +137,103 @@ QString textoSegura(CadastroReferido cadastro, int chaves)
         .arg(QLatin1String(d.tabela), QLatin1String(d.chave), QStringList(chaves, QStringLiteral("?")).join(u','));
 }
 
-// Runs the prepared statement of textoSegura for `chaves` (the last one
-// repeated up to the statement's count); the keys of the rows it holds.
-QSet<QString> segura(QSqlQuery &query, const QVariantList &chaves, int lote)
+QString textoProcedimento(CadastroReferido cadastro)
 {
-    for (int i = 0; i < lote; ++i)
-        query.addBindValue(chaves.at(qMin(i, int(chaves.size()) - 1)));
-    QSet<QString> achadas;
+    return QStringLiteral("SELECT AUSENTE FROM %1(?)").arg(QLatin1String(descricao(cadastro).procedimento));
+}
+
+// The keys as the procedure takes them.
+QString listaDeChaves(CadastroReferido cadastro, const QVariantList &chaves)
+{
+    QString lista;
+    for (const QVariant &chave : chaves) {
+        if (cadastro == CadastroReferido::Banco) {
+            lista += texto(chave).left(kLarguraBanco).leftJustified(kLarguraBanco, u' ');
+        } else {
+            if (!lista.isEmpty())
+                lista += u',';
+            lista += QString::number(chave.toLongLong());
+        }
+    }
+    return lista;
+}
+
+// Runs the statement for `chaves`: the procedure's (`lote` 0), or the
+// statement of its own that takes `lote` keys (the last one repeated up to
+// that count). The keys of the records not stored.
+QSet<QString> segura(QSqlQuery &query, CadastroReferido cadastro, const QVariantList &chaves, int lote)
+{
+    const bool procedimento = lote == 0;
+    if (procedimento)
+        query.addBindValue(listaDeChaves(cadastro, chaves));
+    else
+        for (int i = 0; i < lote; ++i)
+            query.addBindValue(chaves.at(qMin(i, int(chaves.size()) - 1)));
+    QSet<QString> lidas;
     if (query.exec()) {
         // a row is held as it is fetched
         while (query.next())
-            achadas.insert(texto(query.value(0)));
+            lidas.insert(texto(query.value(0)));
     }
     const QSqlError erro = query.lastError();
     query.finish();
     if (erro.isValid())
         falha(erro);
-    return achadas;
+    if (procedimento)
+        return lidas;
+    QSet<QString> ausentes;
+    for (const QVariant &chave : chaves)
+        if (!lidas.contains(texto(chave)))
+            ausentes.insert(texto(chave));
+    return ausentes;
+}
+
+// Whether the database has the procedures that hold the registers' records.
+bool temProcedimentos(const QSqlDatabase &banco)
+{
+    QSqlQuery query(banco);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN "
+                                   "('SEGURA_CEDENTES', 'SEGURA_SACADOS', 'SEGURA_PRACAS', 'SEGURA_BANCOS')"))
+        || !query.next())
+        throw platform::Error(MensagemBanco(query.lastError()));
+    return query.value(0).toInt() == 4;
+}
+
+// The key of the record another transaction held when a procedure failed
+// (empty: none named), read in the transaction it failed in.
+QString chavePresa(const QSqlDatabase &banco)
+{
+    QSqlQuery query(banco);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', 'REGISTRO_PRESO') FROM RDB$DATABASE"))
+        && query.next())
+        return texto(query.value(0));
+    return QString();
+}
+
+// The record of the key as the register keeps it now (its name, for the
+// message), read without waiting for whoever holds it; only its key when
+// it is not found.
+QVariantMap registroDaChave(const QSqlDatabase &banco, CadastroReferido cadastro, const QString &chave)
+{
+    const Descricao &d = descricao(cadastro);
+    QVariantMap registro;
+    registro.insert(QLatin1String(d.chave), chave);
+    try {
+        const std::optional<QVariantList> linha = platform::lookupFirstRow(
+            banco,
+            QStringLiteral("SELECT FIRST 1 CODIGO, %1 FROM %2 WHERE %3 = ?")
+                .arg(QLatin1String(d.nome), QLatin1String(d.tabela), QLatin1String(d.chave)),
+            {cadastro == CadastroReferido::Banco ? QVariant(chave) : QVariant(chave.toLongLong())});
+        if (linha) {
+            registro.insert(QStringLiteral("CODIGO"), linha->value(0));
+            registro.insert(QLatin1String(d.nome), linha->value(1));
+        }
+    } catch (const platform::Error &) {
+        // named by its key alone
+    }
+    return registro;
 }
 
 QSqlQuery prepara(const QSqlDatabase &banco, const QString &sql)
@@ -196,8 +309,15 @@ void VerificaExclusao(CadastroReferido cadastro, const QVariantMap &registro, co
     const QVariant chave = coluna(registro, descricao(cadastro).chave);
     if (semRegistro(cadastro, chave))
         return;
-    QSqlQuery query = prepara(banco, textoSegura(cadastro, 1));
-    segura(query, {chave}, 1);
+    const bool procedimento = temProcedimentos(banco);
+    QSqlQuery query = prepara(banco, procedimento ? textoProcedimento(cadastro) : textoSegura(cadastro, 1));
+    try {
+        segura(query, cadastro, {chave}, procedimento ? 0 : 1);
+    } catch (const platform::DbError &e) {
+        if (e.kind() != platform::DbFailure::LockTimeout)
+            throw;
+        throw platform::DbError(mensagemRegistroPreso(cadastro, registro), platform::DbFailure::LockTimeout);
+    }
     const int titulos = conta(banco, cadastro, registro);
     if (titulos > 0)
         throw platform::DbError(MensagemRegistroEmUso(cadastro, registro, titulos), platform::DbFailure::Referenced);
@@ -268,35 +388,56 @@ void ReferenciasDaGravacao::Conclui()
         Pendentes &p = m_pendentes[int(cadastro)];
         if (p.chaves.isEmpty())
             continue;
+        if (!m_procedimentos)
+            m_procedimentos = temProcedimentos(m_banco);
         const Descricao &d = descricao(cadastro);
         for (qsizetype inicio = 0; inicio < p.chaves.size();) {
-            int tamanho = kLotes[0];
-            for (int n : kLotes) {
-                tamanho = n;
-                if (n >= p.chaves.size() - inicio)
-                    break;
+            int tamanho;
+            if (*m_procedimentos) {
+                tamanho = cadastro == CadastroReferido::Banco ? kBancosPorTexto : kChavesPorTexto;
+            } else {
+                tamanho = kLotes[0];
+                for (int n : kLotes) {
+                    tamanho = n;
+                    if (n >= p.chaves.size() - inicio)
+                        break;
+                }
             }
             const QVariantList lote = p.chaves.mid(inicio, tamanho);
             inicio += lote.size();
-            if (!p.segura.contains(tamanho))
-                p.segura.insert(tamanho, prepara(m_banco, textoSegura(cadastro, tamanho)));
-            QSet<QString> achadas;
+            // the statement, by how many keys it takes (0: the procedure)
+            const int chaves = *m_procedimentos ? 0 : tamanho;
+            if (!p.segura.contains(chaves))
+                p.segura.insert(chaves, prepara(m_banco, chaves == 0 ? textoProcedimento(cadastro)
+                                                                     : textoSegura(cadastro, tamanho)));
+            QSet<QString> ausentes;
             try {
-                achadas = segura(p.segura[tamanho], lote, tamanho);
+                ausentes = segura(p.segura[chaves], cadastro, lote, chaves);
             } catch (const platform::DbError &e) {
-                if (e.kind() != platform::DbFailure::Conflict)
+                if (e.kind() != platform::DbFailure::Conflict && e.kind() != platform::DbFailure::LockTimeout)
                     throw;
-                const QString quais = lote.size() == 1 ? QStringLiteral("d") + referido(cadastro, lote.first())
-                                                       : QStringLiteral("d") + (d.feminino ? QStringLiteral("as ")
-                                                                                            : QStringLiteral("os "))
-                                                             + QString::fromUtf8(d.plural);
+                // The record another transaction held: named by the
+                // procedure, or the only one of the statement.
+                QString presa = *m_procedimentos ? chavePresa(m_banco) : QString();
+                if (presa.isEmpty() && lote.size() == 1)
+                    presa = texto(lote.first());
+                if (e.kind() == platform::DbFailure::LockTimeout) {
+                    if (presa.isEmpty())
+                        throw platform::DbError(platform::lockTimeoutMessage(), platform::DbFailure::LockTimeout);
+                    throw RegistroPreso(mensagemRegistroPreso(cadastro, registroDaChave(m_banco, cadastro, presa)));
+                }
+                const QString quais = !presa.isEmpty()
+                                          ? QStringLiteral("d") + referido(cadastro, presa)
+                                          : QStringLiteral("d") + (d.feminino ? QStringLiteral("as ")
+                                                                              : QStringLiteral("os "))
+                                                + QString::fromUtf8(d.plural);
                 throw RegistroOcupado(platform::conflictMessage(QStringLiteral("os títulos ") + quais));
             }
             // A number no bank keeps refers to no record; a code does.
             if (cadastro == CadastroReferido::Banco)
                 continue;
             for (const QVariant &chave : lote) {
-                if (achadas.contains(texto(chave)))
+                if (!ausentes.contains(texto(chave)))
                     continue;
                 const bool f = d.feminino;
                 throw platform::Error(QStringLiteral("%1 não está %2; outra estação pode %3 excluído.\nNada foi gravado.")

@@ -51,7 +51,9 @@ QString MensagemRegistroEmUso(CadastroReferido cadastro, const QVariantMap &regi
 // Inside the transaction that deletes the record: holds it (a bank: every
 // bank with its number) until that transaction ends, then raises a
 // platform::DbError of kind Referenced with MensagemRegistroEmUso when
-// stored titles refer to it. A desk that holds it at that moment (saving a
+// stored titles refer to it. Another desk or program holding the record
+// longer than a write waits makes it raise a DbError of kind LockTimeout
+// naming the record. A desk that holds it at that moment (saving a
 // title that refers to it) makes it raise a DbError of kind Conflict, once
 // that desk has ended: tried again in a new transaction, the deletion counts
 // what that desk stored.
@@ -64,6 +66,15 @@ void VerificaExclusao(CadastroReferido cadastro, const QVariantMap &registro, co
 class RegistroOcupado : public GravacaoARepetir {
 public:
     explicit RegistroOcupado(const QString &message) : GravacaoARepetir(message, platform::DbFailure::Conflict) {}
+};
+
+// Another desk or program held a record a save refers to for longer than a
+// write waits (EsperaPorRegistro, core/transacao.h): the save is refused,
+// naming the record ("O cedente ACME (código 7) está preso por outra
+// estação ou outro programa...").
+class RegistroPreso : public platform::DbError {
+public:
+    explicit RegistroPreso(const QString &message) : platform::DbError(message, platform::DbFailure::LockTimeout) {}
 };
 
 // The records the titles of one save refer to, each held once, inside the
@@ -81,10 +92,16 @@ public:
     // bank by its number (empty: none).
     void Anota(const QVariant &cedente, const QVariant &sacado, const QVariant &praca, const QVariant &banco);
     // Holds every record noted and not held yet, many in one statement.
-    // Raises RegistroOcupado when another desk holds one of them (after
+    // Raises RegistroOcupado when another desk held one of them (after
     // waiting for that desk to end) or changed it since this transaction
-    // began, and platform::Error when an assignor, debtor or clearing place
-    // is no longer stored. A number no bank keeps refers to no record.
+    // began, RegistroPreso when another desk or program held one longer
+    // than a write waits, and platform::Error when an assignor, debtor or
+    // clearing place is no longer stored. A number no bank keeps refers to
+    // no record. The records are held by the database's procedures
+    // (SEGURA_CEDENTES, SEGURA_SACADOS, SEGURA_PRACAS, SEGURA_BANCOS), with
+    // their own rights, so that a user who may only read the registers holds
+    // them too; a database without them (not yet brought up to date) holds
+    // them with statements that need the right to change the registers.
     void Conclui();
     // Anota and Conclui.
     void Reserva(const QVariant &cedente, const QVariant &sacado, const QVariant &praca, const QVariant &banco);
@@ -108,8 +125,8 @@ private:
     void anota(CadastroReferido cadastro, const QVariant &chave);
 
     // The keys of one register: every one noted, those not held yet, and
-    // the statements that hold them, by how many keys each takes (prepared
-    // once).
+    // the statements that hold them, by how many keys each takes (0: the
+    // procedure; prepared once).
     struct Pendentes {
         QSet<QString> vistas;
         QVariantList chaves;
@@ -117,4 +134,5 @@ private:
     };
     QSqlDatabase m_banco;
     Pendentes m_pendentes[4];
+    std::optional<bool> m_procedimentos; // whether the database has the procedures (asked once)
 };

@@ -1,6 +1,7 @@
 #include "core/transacao.h"
 
 #include "core/conexao.h"
+#include "core/firebird_win1252.h"
 #include "core/utils.h"
 #include "platform/text/error.h"
 #include "platform/ui/dialogs.h"
@@ -68,4 +69,14 @@ bool ExecutaEmTransacao(const std::function<void()> &work)
         MessageDlg(message, mtError, mbOK, 0);
         return false;
     }
+}
+
+int EsperaPorRegistro()
+{
+    return firebird::EsperaBloqueio();
+}
+
+void DefineEsperaPorRegistro(int segundos)
+{
+    firebird::DefineEsperaBloqueio(segundos);
 }

@@ -21,3 +21,13 @@ void CancelaTransacao();
 bool ExecutaEmTransacao(const std::function<void()> &work);
 // Another connection became Conexao: no transaction of ours is active on it.
 void EsqueceTransacao();
+
+// How long, in seconds, a write waits for a record another desk or program
+// holds (an uncommitted change, a save under way or hung): 30 unless set.
+// Every transaction the program starts waits that long at most for each
+// record, then fails with a database error of kind
+// platform::DbFailure::LockTimeout; a wait behind a save that ends within
+// it goes through. DefineEsperaPorRegistro takes effect for the
+// transactions started afterwards (tests set a short wait; at least 2).
+int EsperaPorRegistro();
+void DefineEsperaPorRegistro(int segundos);

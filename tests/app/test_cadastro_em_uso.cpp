@@ -203,7 +203,7 @@ void TestCadastroEmUso::exclusaoEsperaACompraDeOutraMesa()
     dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
     clica(w->_sbtnExcluir);
     {
-        HeldDesk outra(amb.db(), "WITH LOCK", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "SEGURA_CEDENTES", [](QSqlDatabase &banco) {
             ReferenciasDaGravacao(banco).Reserva(7, 5, QVariant(), "237");
             executa(banco, titulo("237", "NULL"));
         });
@@ -287,7 +287,7 @@ void TestCadastroEmUso::compraEsperaAExclusaoDeOutraMesa()
     TfPropostaSimples *compra = compraListada(dialogs);
     QCOMPARE(compra->CDS.RecordCount(), 1);
     {
-        HeldDesk outra(amb.db(), "WITH LOCK", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "SEGURA_CEDENTES", [](QSqlDatabase &banco) {
             const QVariantMap cedente{{"CODIGO", 7}, {"NOME", "ACME FOMENTO LTDA"}};
             VerificaExclusao(CadastroReferido::Cedente, cedente, banco);
             executa(banco, "DELETE FROM CEDENTES WHERE CODIGO = 7");

@@ -21,11 +21,14 @@ namespace {
 
 // A database as an older installation left it: no table of operations, no
 // guard of documents, no steps of the upgrade, no indexes on the documents'
-// digits, no balance kept by the settlements; two operations stored.
+// digits, no balance kept by the settlements, no procedures holding the
+// registers' records; two operations stored.
 void TornaAntigo(TestDb &db)
 {
     for (const char *objeto : {"TABLE OPERACOES", "TABLE GUARDA_DOCUMENTOS", "TABLE ATUALIZACOES",
-                               "INDEX IX_SACADOS_CGC_DIGITOS", "INDEX IX_SACADOS_CPF_DIGITOS"})
+                               "INDEX IX_SACADOS_CGC_DIGITOS", "INDEX IX_SACADOS_CPF_DIGITOS",
+                               "PROCEDURE SEGURA_CEDENTES", "PROCEDURE SEGURA_SACADOS", "PROCEDURE SEGURA_PRACAS",
+                               "PROCEDURE SEGURA_BANCOS"})
         db.exec(QString("DROP %1").arg(objeto));
     db.exec("ALTER TABLE MOVIMENTO_GERAL DROP SALDO_BAIXADO");
     for (const char *titulo : {"('A1', 7, 1)", "('A2', 7, 1)", "('B1', 7, 2)"})
@@ -150,6 +153,15 @@ void TestBancoEstacoes::bancoAntigoAtualizadoAoConectar()
     const QString indices = "SELECT RDB$INDEX_NAME, RDB$EXPRESSION_SOURCE FROM RDB$INDICES "
                             "WHERE RDB$INDEX_NAME LIKE 'IX_SACADOS_%' ORDER BY 1";
     QCOMPARE(db.rows(indices), nova.rows(indices));
+    // The procedures that hold the registers' records, with their rights.
+    const QString procedimentos = "SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                  "WHERE RDB$PROCEDURE_NAME STARTING WITH 'SEGURA_' ORDER BY 1";
+    QCOMPARE(db.rows(procedimentos).size(), 4);
+    QCOMPARE(db.rows(procedimentos), nova.rows(procedimentos));
+    const QString direitos = "SELECT RDB$USER, RDB$PRIVILEGE, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES "
+                             "WHERE RDB$USER STARTING WITH 'SEGURA_' OR RDB$RELATION_NAME STARTING WITH 'SEGURA_' "
+                             "ORDER BY 1, 2, 3";
+    QCOMPARE(db.rows(direitos), nova.rows(direitos));
     QVERIFY(TemSaldoBaixado());
     DefineConexao(QSqlDatabase());
 }
@@ -216,7 +228,9 @@ const QString AvisoEnquantoIsso =
     "mesmo número.\n"
     "- duas estações podem cadastrar o mesmo CPF/CNPJ duas vezes.\n"
     "- a busca de emitentes pelo CPF/CNPJ lê a tabela de emitentes inteira, mais devagar.\n"
-    "- desfazer uma baixa devolve ao título o valor de face inteiro, não o saldo que a baixa levou.\n";
+    "- desfazer uma baixa devolve ao título o valor de face inteiro, não o saldo que a baixa levou.\n"
+    "- as gravações de títulos prendem cedentes, emitentes, praças e bancos com as permissões do próprio usuário: "
+    "quem só pode ler esses cadastros não grava títulos.\n";
 
 // A user without the right to change the database is told once, at start,
 // that it lacks that right, what is left unguarded and which script brings

@@ -31,6 +31,10 @@ DbFailure classifyDbError(const QSqlError &error)
         return DbFailure::DuplicateKey;
     if (code == kSqlCodeForeignKey || contains(text, "violation of FOREIGN KEY"))
         return DbFailure::Referenced;
+    // Before the conflicts: the engine lists the conflict that made it wait
+    // after this code.
+    if (contains(text, "lock time-out on wait transaction"))
+        return DbFailure::LockTimeout;
     if (code == kSqlCodeDeadlock || contains(text, "update conflicts with concurrent update")
         || contains(text, "deadlock")
         || (code == kSqlCodeLockConflict && contains(text, "lock conflict"))
@@ -108,11 +112,19 @@ QString conflictMessage(const QString &what)
         .arg(subject);
 }
 
+QString lockTimeoutMessage()
+{
+    return QStringLiteral("Outra estação ou outro programa está com estes dados presos (uma gravação em andamento ou "
+                          "interrompida) e não os liberou a tempo.\nNada foi gravado. Tente de novo em instantes.");
+}
+
 QString userMessage(const QSqlError &error)
 {
     switch (classifyDbError(error)) {
     case DbFailure::Conflict:
         return conflictMessage(QString());
+    case DbFailure::LockTimeout:
+        return lockTimeoutMessage();
     case DbFailure::NoPermission:
         return QStringLiteral("Este usuário do banco de dados não tem permissão de %1.\n"
                               "Peça ao responsável pelo banco de dados que lhe dê essa permissão.")

@@ -21,6 +21,7 @@ enum class DbFailure {
     DuplicateKey, // a primary or unique key refused the row
     NoPermission, // the user lacks a right (on a table, a generator, or to change the database)
     Referenced,   // rows of other tables refer to the row (or to a row that is missing)
+    LockTimeout,  // another transaction held a row this one waited for, longer than the wait allows
 };
 
 DbFailure classifyDbError(const QSqlError &error);
@@ -61,7 +62,12 @@ private:
 // could not be written ("o título 601", "a operação"), may be empty.
 QString conflictMessage(const QString &what);
 
+// The message shown when another desk or program held what could not be
+// written for longer than a write waits for it.
+QString lockTimeoutMessage();
+
 // What the user reads of a database error: a conflict with another desk, a
+// record held too long by another desk or program, a
 // right the user lacks and a database open read-only in Portuguese; any
 // other failure in the engine's text.
 QString userMessage(const QSqlError &error);
