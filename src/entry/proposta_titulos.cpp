@@ -545,12 +545,12 @@ bool TfPropostaTitulos::GravaTitulos(QMap<int, int> &operacoes)
                 continue;
             // The titles entry has no rates: the operation is registered without them.
             const int numero = ReservaOperacao(cedente);
-            if (numero < 1) {
-                MessageDlg(QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."),
-                           mtError, mbOK);
-                operacoes.clear();
-                return false;
-            }
+            // Raised, not shown here: the operations registered so far stay
+            // held until the save frame has rolled them back, and only then
+            // is the box shown.
+            if (numero < 1)
+                throw platform::Error(
+                    QStringLiteral("Numero da Operacao não foi processado. Impossivel salvar operacao."));
             operacoes.insert(cedente, numero);
         }
     }

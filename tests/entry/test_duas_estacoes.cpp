@@ -2,7 +2,8 @@
 // at the same moment: both purchases are stored, each under its own
 // operation number. The second program is this executable started again
 // (OtherDesk); it drives the purchase entry window as the operator does and
-// saves with F5.
+// saves with F5. And another program that keeps the assignor held: the
+// purchase waits a bounded time, then is refused naming it.
 
 #include "entry_fixture.h"
 
@@ -17,9 +18,36 @@
 #include <QToolButton>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
+#include <poll.h>
+
 namespace {
+
+// Another program that changed the assignor and left the change
+// uncommitted (an isql session, a report tool): says "segurando", and rolls
+// back when told "solta" (or, should nobody tell it, after a minute), then
+// says "soltou".
+int SeguraCedente(const QString &banco)
+{
+    TestDb db(TestDb::Existing{banco});
+    QSqlDatabase c = db.connection();
+    c.transaction();
+    QSqlQuery q(c);
+    if (!q.exec(QStringLiteral("UPDATE CEDENTES SET NOME = NOME WHERE CODIGO = 7"))) {
+        OtherDesk::tell(QStringLiteral("falhou ") + q.lastError().text());
+        return 1;
+    }
+    OtherDesk::tell(QStringLiteral("segurando"));
+    pollfd entrada{0, POLLIN, 0};
+    if (::poll(&entrada, 1, 60000) > 0)
+        OtherDesk::hear();
+    c.rollback();
+    OtherDesk::tell(QStringLiteral("soltou"));
+    return 0;
+}
 
 // The second program: opens the entry window on the database, chooses the
 // assignor in the search, lists one title numbered after its role, says
@@ -27,6 +55,8 @@ namespace {
 // and every message box it met.
 int Estacao(const QString &papel, const QString &banco)
 {
+    if (papel == QLatin1String("segura"))
+        return SeguraCedente(banco);
     QTemporaryDir dir;
     DefineDiretorioSistema(dir.path());
     GravaParametro(QStringLiteral("D0_Compensacao"), QStringLiteral("S"));
@@ -79,6 +109,7 @@ class TestDuasEstacoes : public QObject {
 
 private slots:
     void mesmoCedenteAoMesmoTempo();
+    void cedentePresoPorOutroPrograma();
 };
 
 void TestDuasEstacoes::mesmoCedenteAoMesmoTempo()
@@ -128,6 +159,41 @@ void TestDuasEstacoes::mesmoCedenteAoMesmoTempo()
     QCOMPARE(linhas[1][1].toInt(), disseram["B"]);
     QVERIFY2(disseram["A"] != disseram["B"], "the two purchases were stored under one operation number");
     QCOMPARE(QSet<int>({disseram["A"], disseram["B"]}), QSet<int>({1, 2}));
+}
+
+// Another program keeps the assignor held for as long as it runs: the save
+// waits as long as a write waits (2 seconds here), then is refused naming
+// the assignor, nothing saved and the list kept; once the other program lets
+// go, the same list is saved.
+void TestDuasEstacoes::cedentePresoPorOutroPrograma()
+{
+    Ambiente amb;
+    const int espera = EsperaPorRegistro();
+    DefineEsperaPorRegistro(2);
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(30), 1000, CpfJose, QStringLiteral("D"), QStringLiteral("1"));
+    OtherDesk outro(QStringLiteral("segura"), amb.db.databaseName());
+    const QString linha = outro.readLine();
+    QVERIFY2(linha == QLatin1String("segurando"), qPrintable(linha + u'\n' + outro.errors()));
+    amb.dialogs.expect(mtError, "O cedente ACME FOMENTO LTDA (código 7) está preso por outra estação ou outro "
+                                "programa, que não o liberou em 2 segundos (uma gravação em andamento ou "
+                                "interrompida, uma alteração não confirmada).\nNada foi gravado. Tente de novo em "
+                                "instantes.");
+    Tecla(Qt::Key_F5);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 1);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 0);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
+
+    outro.writeLine(QStringLiteral("solta"));
+    QCOMPARE(outro.readLine(), QStringLiteral("soltou"));
+    QCOMPARE(outro.finish(), 0);
+    Tecla(Qt::Key_F5);
+    DefineEsperaPorRegistro(espera);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE CODIGO_CEDENTE = 7").toInt(), 1);
 }
 
 DESKS_TEST_MAIN(TestDuasEstacoes, Estacao)

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -115,6 +117,7 @@ private slots:
     void falhaDesfazTudo_data();
     void falhaDesfazTudo();
     void transacaoJaAberta();
+    void numeroDeOperacaoInvalido();
     void fechar_data();
     void fechar();
 };
@@ -549,6 +552,33 @@ void TestPropostaTitulos::transacaoJaAberta()
     CancelaTransacao();
     QCOMPARE(Linhas(amb), 0);
     QCOMPARE(w->CDS.RecordCount(), 1);
+    QCOMPARE(w->Gravado, 0);
+}
+
+// Assignor 8's stored numbers run below 1, so its operation number cannot
+// be drawn after assignor 7's was registered: the box says so once the save
+// is rolled back, holding nothing while it waits for the operator (another
+// desk registers assignor 7's operation 1 meanwhile without waiting).
+void TestPropostaTitulos::numeroDeOperacaoInvalido()
+{
+    Ambiente amb;
+    amb.db.exec("INSERT INTO MOVIMENTO_GERAL (CODIGO_CEDENTE, NO_ADITIVO, NUM_TITULO) VALUES (8, -5, 'X')");
+    QSqlDatabase outra = amb.db.anotherConnection();
+    TfPropostaTitulos *w = Abre(amb);
+    Inclui(amb, w, "341", 7, 1, 10, Vence, "1", 10);
+    Inclui(amb, w, "237", 8, 2, 11, Vence, "2", 20);
+    amb.dialogs.expect(mtConfirmation, "Deseja salvar títulos?", mrYes);
+    amb.dialogs.expect(mtError, "Numero da Operacao não foi processado. Impossivel salvar operacao.").during([&] {
+        QVERIFY(!EmTransacao());
+        QSqlQuery registra(outra);
+        QVERIFY2(registra.exec("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 1)"),
+                 qPrintable(registra.lastError().text()));
+    });
+    w->BitBtn3->click();
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(Linhas(amb), 1);
+    QCOMPARE(amb.db.rows("SELECT CODIGO_CEDENTE, NO_ADITIVO FROM OPERACOES"), (QList<QVariantList>{{7, 1}}));
+    QCOMPARE(w->CDS.RecordCount(), 2);
     QCOMPARE(w->Gravado, 0);
 }
 

@@ -17,7 +17,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -57,6 +61,8 @@ private slots:
     void geradorAtrasDosTitulosGravados_data();
     void geradorAtrasDosTitulosGravados();
     void numeroNoTopoDoInteiro();
+    void registroPresoPorOutroPrograma_data();
+    void registroPresoPorOutroPrograma();
     void emitenteAusenteDesfazTudo();
     void numeroComAspasGravadoComoDigitado();
     void nadaASalvar_data();
@@ -351,6 +357,61 @@ void TestSalvarProposta::numeroNoTopoDoInteiro()
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(w->CDS.RecordCount(), 0);
     QCOMPARE(amb.db.value("SELECT COUNT(*) FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO > 3").toInt(), 2);
+}
+
+void TestSalvarProposta::registroPresoPorOutroPrograma_data()
+{
+    QTest::addColumn<QString>("segura");
+    QTest::addColumn<QString>("mensagem");
+    const QString espera = " está preso por outra estação ou outro programa, que não o liberou em 2 segundos (uma "
+                           "gravação em andamento ou interrompida, uma alteração não confirmada).\nNada foi gravado. "
+                           "Tente de novo em instantes.";
+    QTest::newRow("cedente") << "UPDATE CEDENTES SET NOME = NOME WHERE CODIGO = 7"
+                             << "O cedente ACME FOMENTO LTDA (código 7)" + espera;
+    // The second of the list's debtors, held in one statement with the first.
+    QTest::newRow("emitente") << "UPDATE SACADOS SET NOME = NOME WHERE CODIGO = 2"
+                              << "O emitente MARIA (código 2)" + espera;
+}
+
+// Another program (an isql session, a desk hung mid-save) keeps a change of
+// a record the purchase refers to uncommitted: the save waits as long as
+// a write waits (2 seconds here), then is refused naming the record;
+// nothing is saved and the list stays. Once that program lets go, the same
+// list is saved.
+void TestSalvarProposta::registroPresoPorOutroPrograma()
+{
+    QFETCH(QString, segura);
+    QFETCH(QString, mensagem);
+    Ambiente amb;
+    amb.db.exec(QStringLiteral("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (2, 'MARIA', '%1')").arg(CnpjNovo));
+    const int espera = EsperaPorRegistro();
+    DefineEsperaPorRegistro(2);
+    TfPropostaSimples *w = AbreJanela();
+    EscolheCedente(w);
+    ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
+    ListaTitulo(w, Entrada.addDays(30), 500, CnpjNovo, "D", "2");
+    {
+        HeldDesk outro(amb.db, [segura](QSqlDatabase &banco) {
+            QSqlQuery q(banco);
+            if (!q.exec(segura))
+                throw std::runtime_error(q.lastError().text().toStdString());
+        });
+        QVERIFY2(outro.error().isEmpty(), qPrintable(outro.error()));
+        amb.dialogs.expect(mtError, mensagem);
+        Tecla(Qt::Key_F5);
+        VERIFY_DIALOGS(amb.dialogs);
+        QCOMPARE(w->CDS.RecordCount(), 2);
+        QCOMPARE(w->Gravado, 0);
+        QCOMPARE(Linhas(amb), 0);
+        QCOMPARE(amb.db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
+        QVERIFY(!EmTransacao());
+        outro.release();
+    }
+    Tecla(Qt::Key_F5);
+    DefineEsperaPorRegistro(espera);
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(w->CDS.RecordCount(), 0);
+    QCOMPARE(Linhas(amb), 2);
 }
 
 void TestSalvarProposta::emitenteAusenteDesfazTudo()

@@ -14,6 +14,7 @@ struct HeldDesk::State {
     QSqlDatabase desk;
     QSqlDatabase monitor;
     QSemaphore worked;
+    QSemaphore released;
     std::atomic<bool> saw{false};
     QString error;       // the work's, written before `worked` is released
     QString commitError; // read once the thread has ended
@@ -52,8 +53,34 @@ HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void
     m->worked.acquire();
 }
 
+HeldDesk::HeldDesk(TestDb &db, const std::function<void(QSqlDatabase &)> &work) : m(std::make_unique<State>())
+{
+    m->desk = db.anotherConnection();
+    State *s = m.get();
+    m->thread.reset(QThread::create([s, work] {
+        s->desk.transaction();
+        try {
+            work(s->desk);
+        } catch (const std::exception &e) {
+            s->error = QString::fromUtf8(e.what());
+        }
+        s->worked.release();
+        s->released.tryAcquire(1, 60000);
+        s->desk.rollback();
+    }));
+    m->thread->start();
+    m->worked.acquire();
+}
+
+void HeldDesk::release()
+{
+    m->released.release();
+    m->thread->wait();
+}
+
 HeldDesk::~HeldDesk()
 {
+    m->released.release();
     m->thread->wait();
     if (!m->commitError.isEmpty())
         qWarning("the other desk could not commit: %s", qPrintable(m->commitError));

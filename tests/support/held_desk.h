@@ -17,6 +17,12 @@ class TestDb;
 class HeldDesk {
 public:
     HeldDesk(TestDb &db, const QString &waitText, const std::function<void(QSqlDatabase &)> &work);
+    // A desk that holds what its work held, whoever waits for it (an
+    // uncommitted change left open in another program): its transaction
+    // stays open until release() or the destructor rolls it back (bounded:
+    // after a minute it rolls back anyway).
+    HeldDesk(TestDb &db, const std::function<void(QSqlDatabase &)> &work);
+    void release();
     ~HeldDesk();
     HeldDesk(const HeldDesk &) = delete;
     HeldDesk &operator=(const HeldDesk &) = delete;
