@@ -124,9 +124,10 @@ QString referido(CadastroReferido cadastro, const QVariant &chave)
 // How many keys one statement of its own holds at a time: the smallest of
 // these that takes them all, else the largest, as many times as needed (a
 // statement of many keys costs more to prepare than a save of a few titles
-// takes). The procedures take many more in their one text.
+// takes). The procedures take many more in their one text (up to 8,000
+// characters: 12 a code at most).
 constexpr int kLotes[] = {1, 10, 100};
-constexpr int kChavesPorTexto = 2000;
+constexpr int kChavesPorTexto = 600;
 constexpr int kBancosPorTexto = 1000;
 constexpr int kLarguraBanco = 3; // BANCOS.COD_BANCO
 

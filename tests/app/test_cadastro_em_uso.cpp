@@ -122,6 +122,7 @@ private slots:
     void alteracaoEsperaACompraDeOutraMesa();
     void compraEsperaAExclusaoDeOutraMesa();
     void compraDeCedenteJaExcluido();
+    void muitosRegistrosNumaGravacao();
     void tituloIncluidoParaEmitenteExcluido();
 };
 
@@ -302,6 +303,34 @@ void TestCadastroEmUso::compraEsperaAExclusaoDeOutraMesa()
     QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 0);
     QCOMPARE(amb.db().value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
     QCOMPARE(compra->CDS.RecordCount(), 1);
+}
+
+// A save of many titles holds every record they refer to, in as many
+// statements as it takes, and names the one that is not stored, however far
+// down the list.
+void TestCadastroEmUso::muitosRegistrosNumaGravacao()
+{
+    Ambiente amb;
+    semeia(amb.db());
+    amb.db().exec("EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < 102000) DO BEGIN "
+                  "INSERT INTO SACADOS (CODIGO, NOME) VALUES (:I, 'EMITENTE'); I = I + 1; END END");
+    QSqlDatabase banco = amb.db().anotherConnection();
+    for (const int ausente : {0, 123456789}) {
+        QVERIFY(banco.transaction());
+        ReferenciasDaGravacao referencias(banco);
+        for (int codigo = 100000; codigo < 102000; ++codigo)
+            referencias.Anota(7, codigo, 3, codigo % 2 ? "237" : "1");
+        if (ausente)
+            referencias.Anota(7, ausente, QVariant(), "341");
+        try {
+            referencias.Conclui();
+            QVERIFY(!ausente);
+        } catch (const platform::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("O emitente de código 123456789 não está cadastrado; outra estação "
+                                                 "pode tê-lo excluído.\nNada foi gravado."));
+        }
+        banco.rollback();
+    }
 }
 
 // The assignor was deleted before the save began (its window still shows
