@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 
+#include <charconv>
 #include <span>
 
 namespace {
@@ -125,6 +126,23 @@ QVariant InsercaoMovimento::Data(const QDate &data)
 
 QVariant InsercaoMovimento::Valor(double valor)
 {
-    // The number the server read from the text ValorSQL wrote.
+    // The number the server read from the text ValorSQL wrote: the value to
+    // 15 significant digits. A value whose shortest exact text has no more
+    // digits than that (any amount in cents, a rate of a few decimals) reads
+    // back as itself, so the text is only written for the others.
+    char texto[32];
+    const auto fim = std::to_chars(texto, texto + sizeof texto, valor);
+    if (valor != 0 && fim.ec == std::errc()) {
+        int digitos = 0;
+        bool inicio = true;
+        for (const char *c = texto; c != fim.ptr && *c != 'e'; ++c) {
+            if (*c < '0' || *c > '9' || (inicio && *c == '0'))
+                continue;
+            inicio = false;
+            ++digitos;
+        }
+        if (digitos <= 15)
+            return valor;
+    }
     return ValorSQL(valor).toDouble();
 }

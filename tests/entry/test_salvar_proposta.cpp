@@ -21,6 +21,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -57,6 +61,7 @@ private slots:
     void tresTitulosNumaOperacao();
     void mesmoMomentoNumerosSeguidos();
     void valoresIguaisAosDaInsercaoEmTexto();
+    void valorLidoComoOTexto();
     void falhaNumInsertNaoGravaNada();
     void geradorAtrasDosTitulosGravados_data();
     void geradorAtrasDosTitulosGravados();
@@ -251,6 +256,30 @@ void TestSalvarProposta::valoresIguaisAosDaInsercaoEmTexto()
     QCOMPARE(primeiro[0][2].toDouble(), 2.5);
     QCOMPARE(amb.db.value("SELECT DATA_VENCIMENTO FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'sem data'").toDateTime(),
              QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+}
+
+// A number is bound as the server read it from the text the statement's
+// text form wrote (ValorSQL: 15 significant digits), to the last bit:
+// amounts, rates, thirds, tiny and huge numbers, and random bit patterns.
+void TestSalvarProposta::valorLidoComoOTexto()
+{
+    QList<double> valores{0.0, -0.0, 0.1 + 0.2, 1.0 / 3, 2.0 / 3 * 1e9, 1234567.895, 99999999.99, 0.125, -12.5,
+                          1e-7, 1.0000000000000002, 123456789012345678.0, 9007199254740993.0, 5e-324, 1.7976931348623157e308};
+    QRandomGenerator bits(36);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 b = bits.generate64();
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        if (std::isfinite(d))
+            valores << d;
+        valores << double(bits.bounded(100000000)) / 100 << bits.generateDouble() * 1000;
+    }
+    for (const double v : valores) {
+        const double texto = ValorSQL(v).toDouble();
+        const double ligado = InsercaoMovimento::Valor(v).toDouble();
+        QVERIFY2(std::memcmp(&texto, &ligado, sizeof texto) == 0,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(v, 0, 'g', 17).arg(ligado, 0, 'g', 17).arg(texto, 0, 'g', 17)));
+    }
 }
 
 void TestSalvarProposta::falhaNumInsertNaoGravaNada()
