@@ -88,8 +88,10 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
         numeracao->primeiro.insert(codigoCedente, numero);
     if (TemTabelaOperacoes()) {
         QSqlQuery query(Conexao());
-        query.prepare(QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, ADVALOREM, ISS, IOF, IOF_AD, "
-                                     "DESP_OPE, DESP_SER, POR_TITULO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // A right the user lacks is refused as the statement is prepared.
+        if (!query.prepare(QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, ADVALOREM, ISS, IOF, "
+                                          "IOF_AD, DESP_OPE, DESP_SER, POR_TITULO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+            throw platform::Error(MensagemBanco(query.lastError()));
         const QVariant nulo(QMetaType(QMetaType::Double));
         auto taxa = [&](double valor) { return taxas ? QVariant(valor) : nulo; };
         query.addBindValue(codigoCedente);
@@ -127,8 +129,9 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero)
         return std::nullopt;
     QSqlQuery query(Conexao());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ADVALOREM, ISS, IOF, IOF_AD, DESP_OPE, DESP_SER, POR_TITULO FROM OPERACOES "
-                                 "WHERE CODIGO_CEDENTE = ? AND NO_ADITIVO = ?"));
+    if (!query.prepare(QStringLiteral("SELECT ADVALOREM, ISS, IOF, IOF_AD, DESP_OPE, DESP_SER, POR_TITULO FROM "
+                                      "OPERACOES WHERE CODIGO_CEDENTE = ? AND NO_ADITIVO = ?")))
+        throw platform::Error(MensagemBanco(query.lastError()));
     query.addBindValue(codigoCedente);
     query.addBindValue(numero);
     if (!query.exec())
