@@ -2,7 +2,9 @@
 # Brings a database made by an older installation up to date with what
 # several desks rely on (db/upgrade.sql): adds OPERACOES, GUARDA_DOCUMENTOS
 # and ATUALIZACOES as db/schema.sql defines them, the indexes on the digits
-# of the debtors' documents, the column MOVIMENTO_GERAL.SALDO_BAIXADO, and
+# of the debtors' documents, the column MOVIMENTO_GERAL.SALDO_BAIXADO, the
+# procedures that hold the records titles refer to (SEGURA_CEDENTES,
+# SEGURA_SACADOS, SEGURA_PRACAS, SEGURA_BANCOS, with their rights), and
 # registers in OPERACOES every operation stored in MOVIMENTO_GERAL without a
 # row there, without rates (their
 # documents keep using the rates on the window). Each step changes nothing
