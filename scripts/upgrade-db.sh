@@ -3,8 +3,8 @@
 # several desks rely on (db/upgrade.sql): adds OPERACOES, GUARDA_DOCUMENTOS
 # and ATUALIZACOES as db/schema.sql defines them, the indexes on the digits
 # of the debtors' documents, the column MOVIMENTO_GERAL.SALDO_BAIXADO, the
-# procedures that hold the records titles refer to (SEGURA_CEDENTES,
-# SEGURA_SACADOS, SEGURA_PRACAS, SEGURA_BANCOS, with their rights), and
+# procedure that holds the records titles refer to (SEGURA_REGISTROS, with
+# its rights), and
 # registers in OPERACOES every operation stored in MOVIMENTO_GERAL without a
 # row there, without rates (their
 # documents keep using the rates on the window). Each step changes nothing

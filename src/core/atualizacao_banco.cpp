@@ -68,15 +68,10 @@ QString existeIndice(const char *indice)
     return QStringLiteral("EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1')").arg(QLatin1String(indice));
 }
 
-// Every procedure named exists.
-QString existemProcedimentos(std::initializer_list<const char *> procedimentos)
+QString existeProcedimento(const char *procedimento)
 {
-    QStringList nomes;
-    for (const char *p : procedimentos)
-        nomes << QStringLiteral("'%1'").arg(QLatin1String(p));
-    return QStringLiteral("(SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN (%1)) = %2")
-        .arg(nomes.join(QStringLiteral(", ")))
-        .arg(procedimentos.size());
+    return QStringLiteral("EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '%1')")
+        .arg(QLatin1String(procedimento));
 }
 
 // A step of the upgrade marked done in ATUALIZACOES (in the transaction
@@ -102,7 +97,7 @@ const QList<Requisito> &requisitosDoBanco()
         {existeIndice("IX_SACADOS_CPF_DIGITOS"), QString()},
         {existeColuna("MOVIMENTO_GERAL", "SALDO_BAIXADO"),
          QStringLiteral("desfazer uma baixa devolve ao título o valor de face inteiro, não o saldo que a baixa levou")},
-        {existemProcedimentos({"SEGURA_CEDENTES", "SEGURA_SACADOS", "SEGURA_PRACAS", "SEGURA_BANCOS"}),
+        {existeProcedimento("SEGURA_REGISTROS"),
          QStringLiteral("as gravações de títulos prendem cedentes, emitentes, praças e bancos com as permissões do "
                         "próprio usuário: quem só pode ler esses cadastros não grava títulos")},
     };

@@ -22,7 +22,7 @@ bool TemSaldoBaixado();
 // Brings a database made by an older installation up to date with what
 // several desks rely on (OPERACOES, GUARDA_DOCUMENTOS, the operations stored
 // before them registered, the indexes on the debtors' documents, the column
-// MOVIMENTO_GERAL.SALDO_BAIXADO, the procedures that hold the records
+// MOVIMENTO_GERAL.SALDO_BAIXADO, the procedure that holds the records
 // titles refer to), as scripts/upgrade-db.sh does and with the
 // same statements (db/upgrade.sql), in transactions of its own. Whether the database is up to date is read in
 // one statement; an upgrade stopped at any moment (the program killed) is

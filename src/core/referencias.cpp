@@ -20,16 +20,15 @@ struct Descricao {
     const char *substantivo;
     const char *plural;
     bool feminino;
-    const char *procedimento; // holds its records with rights of its own (db/schema.sql)
 };
 
 const Descricao &descricao(CadastroReferido cadastro)
 {
     static const Descricao descricoes[] = {
-        {"CEDENTES", "CODIGO_CEDENTE", "CODIGO", "NOME", "cedente", "cedentes", false, "SEGURA_CEDENTES"},
-        {"SACADOS", "SACADOS", "CODIGO", "NOME", "emitente", "emitentes", false, "SEGURA_SACADOS"},
-        {"PRACAS", "PRACAS", "CODIGO", "DESCRICAO", "praça", "praças", true, "SEGURA_PRACAS"},
-        {"BANCOS", "COD_BANCO", "COD_BANCO", "NOME_BANCO", "banco", "bancos", false, "SEGURA_BANCOS"},
+        {"CEDENTES", "CODIGO_CEDENTE", "CODIGO", "NOME", "cedente", "cedentes", false},
+        {"SACADOS", "SACADOS", "CODIGO", "NOME", "emitente", "emitentes", false},
+        {"PRACAS", "PRACAS", "CODIGO", "DESCRICAO", "praça", "praças", true},
+        {"BANCOS", "COD_BANCO", "COD_BANCO", "NOME_BANCO", "banco", "bancos", false},
     };
     return descricoes[int(cadastro)];
 }
@@ -112,12 +111,12 @@ QString referido(CadastroReferido cadastro, const QVariant &chave)
 // find (a bank: every bank with the number) until the transaction ends and
 // gives the keys of the records not stored.
 //
-// Where the database has the register's procedure (SEGURA_CEDENTES...), the
-// procedure holds them, with the rights it was granted: a user who may only
-// read the register holds its records all the same. It takes the keys as
-// one text (codes separated by commas; bank numbers three characters each)
-// and, when another transaction holds a record, names it in the context
-// variable REGISTRO_PRESO of the transaction before failing.
+// Where the database has the procedure SEGURA_REGISTROS, it holds them,
+// with the rights it was granted: a user who may only read the register
+// holds its records all the same. It takes the register's table and the
+// keys as one text (codes separated by commas; bank numbers three
+// characters each) and, when another transaction holds a record, names it
+// in the context variable REGISTRO_PRESO of the transaction before failing.
 //
 // A database without the procedures (not yet brought up to date) holds them
 // with a statement of its own, which needs the right to change the register.
@@ -138,10 +137,7 @@ QString textoSegura(CadastroReferido cadastro, int chaves)
         .arg(QLatin1String(d.tabela), QLatin1String(d.chave), QStringList(chaves, QStringLiteral("?")).join(u','));
 }
 
-QString textoProcedimento(CadastroReferido cadastro)
-{
-    return QStringLiteral("SELECT AUSENTE FROM %1(?)").arg(QLatin1String(descricao(cadastro).procedimento));
-}
+const QString kTextoProcedimento = QStringLiteral("SELECT AUSENTE FROM SEGURA_REGISTROS(?, ?)");
 
 // The keys as the procedure takes them.
 QString listaDeChaves(CadastroReferido cadastro, const QVariantList &chaves)
@@ -165,8 +161,10 @@ QString listaDeChaves(CadastroReferido cadastro, const QVariantList &chaves)
 QSet<QString> segura(QSqlQuery &query, CadastroReferido cadastro, const QVariantList &chaves, int lote)
 {
     const bool procedimento = lote == 0;
-    if (procedimento)
+    if (procedimento) {
+        query.addBindValue(QLatin1String(descricao(cadastro).tabela));
         query.addBindValue(listaDeChaves(cadastro, chaves));
+    }
     else
         for (int i = 0; i < lote; ++i)
             query.addBindValue(chaves.at(qMin(i, int(chaves.size()) - 1)));
@@ -189,16 +187,15 @@ QSet<QString> segura(QSqlQuery &query, CadastroReferido cadastro, const QVariant
     return ausentes;
 }
 
-// Whether the database has the procedures that hold the registers' records.
-bool temProcedimentos(const QSqlDatabase &banco)
+// Whether the database has the procedure that holds the registers' records.
+bool temProcedimento(const QSqlDatabase &banco)
 {
     QSqlQuery query(banco);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN "
-                                   "('SEGURA_CEDENTES', 'SEGURA_SACADOS', 'SEGURA_PRACAS', 'SEGURA_BANCOS')"))
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SEGURA_REGISTROS'"))
         || !query.next())
         throw platform::Error(MensagemBanco(query.lastError()));
-    return query.value(0).toInt() == 4;
+    return query.value(0).toInt() > 0;
 }
 
 // The key of the record another transaction held when a procedure failed
@@ -310,8 +307,8 @@ void VerificaExclusao(CadastroReferido cadastro, const QVariantMap &registro, co
     const QVariant chave = coluna(registro, descricao(cadastro).chave);
     if (semRegistro(cadastro, chave))
         return;
-    const bool procedimento = temProcedimentos(banco);
-    QSqlQuery query = prepara(banco, procedimento ? textoProcedimento(cadastro) : textoSegura(cadastro, 1));
+    const bool procedimento = temProcedimento(banco);
+    QSqlQuery query = prepara(banco, procedimento ? kTextoProcedimento : textoSegura(cadastro, 1));
     try {
         segura(query, cadastro, {chave}, procedimento ? 0 : 1);
     } catch (const platform::DbError &e) {
@@ -390,7 +387,7 @@ void ReferenciasDaGravacao::Conclui()
         if (p.chaves.isEmpty())
             continue;
         if (!m_procedimentos)
-            m_procedimentos = temProcedimentos(m_banco);
+            m_procedimentos = temProcedimento(m_banco);
         const Descricao &d = descricao(cadastro);
         for (qsizetype inicio = 0; inicio < p.chaves.size();) {
             int tamanho;
@@ -409,8 +406,8 @@ void ReferenciasDaGravacao::Conclui()
             // the statement, by how many keys it takes (0: the procedure)
             const int chaves = *m_procedimentos ? 0 : tamanho;
             if (!p.segura.contains(chaves))
-                p.segura.insert(chaves, prepara(m_banco, chaves == 0 ? textoProcedimento(cadastro)
-                                                                     : textoSegura(cadastro, tamanho)));
+                p.segura.insert(chaves,
+                                prepara(m_banco, chaves == 0 ? kTextoProcedimento : textoSegura(cadastro, tamanho)));
             QSet<QString> ausentes;
             try {
                 ausentes = segura(p.segura[chaves], cadastro, lote, chaves);

@@ -97,11 +97,11 @@ public:
     // began, RegistroPreso when another desk or program held one longer
     // than a write waits, and platform::Error when an assignor, debtor or
     // clearing place is no longer stored. A number no bank keeps refers to
-    // no record. The records are held by the database's procedures
-    // (SEGURA_CEDENTES, SEGURA_SACADOS, SEGURA_PRACAS, SEGURA_BANCOS), with
-    // their own rights, so that a user who may only read the registers holds
-    // them too; a database without them (not yet brought up to date) holds
-    // them with statements that need the right to change the registers.
+    // no record. The records are held by the database's procedure
+    // SEGURA_REGISTROS, with its own rights, so that a user who may only
+    // read the registers holds them too; a database without it (not yet
+    // brought up to date) holds them with statements that need the right to
+    // change the registers.
     void Conclui();
     // Anota and Conclui.
     void Reserva(const QVariant &cedente, const QVariant &sacado, const QVariant &praca, const QVariant &banco);
@@ -134,5 +134,5 @@ private:
     };
     QSqlDatabase m_banco;
     Pendentes m_pendentes[4];
-    std::optional<bool> m_procedimentos; // whether the database has the procedures (asked once)
+    std::optional<bool> m_procedimentos; // whether the database has the procedure (asked once)
 };

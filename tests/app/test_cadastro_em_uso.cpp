@@ -80,15 +80,6 @@ void executa(QSqlDatabase &banco, const QString &sql)
         throw std::runtime_error((sql + QLatin1Char('\n') + q.lastError().text()).toStdString());
 }
 
-// "&Sair"; true when the window closed.
-bool sai(TEditCadastro *w)
-{
-    QPointer<QWidget> frame = w->frame();
-    clica(w->_sbtnSair);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return frame.isNull() || !frame->isVisible();
-}
-
 // The open titles the settlement window lists for the due date, and the
 // operations the operations window lists.
 int naBaixa()
@@ -204,7 +195,7 @@ void TestCadastroEmUso::exclusaoEsperaACompraDeOutraMesa()
     dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
     clica(w->_sbtnExcluir);
     {
-        HeldDesk outra(amb.db(), "SEGURA_CEDENTES", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "SEGURA_REGISTROS", [](QSqlDatabase &banco) {
             ReferenciasDaGravacao(banco).Reserva(7, 5, QVariant(), "237");
             executa(banco, titulo("237", "NULL"));
         });
@@ -288,7 +279,7 @@ void TestCadastroEmUso::compraEsperaAExclusaoDeOutraMesa()
     TfPropostaSimples *compra = compraListada(dialogs);
     QCOMPARE(compra->CDS.RecordCount(), 1);
     {
-        HeldDesk outra(amb.db(), "SEGURA_CEDENTES", [](QSqlDatabase &banco) {
+        HeldDesk outra(amb.db(), "SEGURA_REGISTROS", [](QSqlDatabase &banco) {
             const QVariantMap cedente{{"CODIGO", 7}, {"NOME", "ACME FOMENTO LTDA"}};
             VerificaExclusao(CadastroReferido::Cedente, cedente, banco);
             executa(banco, "DELETE FROM CEDENTES WHERE CODIGO = 7");

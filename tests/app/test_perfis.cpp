@@ -92,15 +92,6 @@ TfPropostaSimples *compraListada(ScriptedDialogs &dialogs, const QString &docume
     return compra;
 }
 
-// "&Sair"; true when the window closed.
-bool sai(TEditCadastro *w)
-{
-    QPointer<QWidget> frame = w->frame();
-    clica(w->_sbtnSair);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return frame.isNull() || !frame->isVisible();
-}
-
 } // namespace
 
 class TestPerfis : public QObject {

@@ -21,14 +21,13 @@ namespace {
 
 // A database as an older installation left it: no table of operations, no
 // guard of documents, no steps of the upgrade, no indexes on the documents'
-// digits, no balance kept by the settlements, no procedures holding the
+// digits, no balance kept by the settlements, no procedure holding the
 // registers' records; two operations stored.
 void TornaAntigo(TestDb &db)
 {
     for (const char *objeto : {"TABLE OPERACOES", "TABLE GUARDA_DOCUMENTOS", "TABLE ATUALIZACOES",
                                "INDEX IX_SACADOS_CGC_DIGITOS", "INDEX IX_SACADOS_CPF_DIGITOS",
-                               "PROCEDURE SEGURA_CEDENTES", "PROCEDURE SEGURA_SACADOS", "PROCEDURE SEGURA_PRACAS",
-                               "PROCEDURE SEGURA_BANCOS"})
+                               "PROCEDURE SEGURA_REGISTROS"})
         db.exec(QString("DROP %1").arg(objeto));
     db.exec("ALTER TABLE MOVIMENTO_GERAL DROP SALDO_BAIXADO");
     for (const char *titulo : {"('A1', 7, 1)", "('A2', 7, 1)", "('B1', 7, 2)"})
@@ -153,10 +152,10 @@ void TestBancoEstacoes::bancoAntigoAtualizadoAoConectar()
     const QString indices = "SELECT RDB$INDEX_NAME, RDB$EXPRESSION_SOURCE FROM RDB$INDICES "
                             "WHERE RDB$INDEX_NAME LIKE 'IX_SACADOS_%' ORDER BY 1";
     QCOMPARE(db.rows(indices), nova.rows(indices));
-    // The procedures that hold the registers' records, with their rights.
+    // The procedure that holds the registers' records, with its rights.
     const QString procedimentos = "SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
                                   "WHERE RDB$PROCEDURE_NAME STARTING WITH 'SEGURA_' ORDER BY 1";
-    QCOMPARE(db.rows(procedimentos).size(), 4);
+    QCOMPARE(db.rows(procedimentos).size(), 1);
     QCOMPARE(db.rows(procedimentos), nova.rows(procedimentos));
     const QString direitos = "SELECT RDB$USER, RDB$PRIVILEGE, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES "
                              "WHERE RDB$USER STARTING WITH 'SEGURA_' OR RDB$RELATION_NAME STARTING WITH 'SEGURA_' "

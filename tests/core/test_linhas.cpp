@@ -372,7 +372,7 @@ void TestLinhas::falhaRelancadaSemRotinas()
         QVERIFY(!e.message().isEmpty());
     }
     // A lookup keeps the wrapping of the query it ran, and adds nothing.
-    db.exec("DROP PROCEDURE SEGURA_SACADOS");
+    db.exec("DROP PROCEDURE SEGURA_REGISTROS");
     db.exec("DROP TABLE SACADOS");
     TSacado s;
     try {

@@ -101,7 +101,7 @@ void TestPermissoes::salvarQuemSoLeOsCadastros()
         ListaTitulo(w, Entrada.addDays(45), 1000, CpfJose, "C", "1");
         ListaTitulo(w, Entrada.addDays(30), 500, CpfJose, "D", "2");
         {
-            HeldDesk exclusao(amb.db, "SEGURA_CEDENTES", [](QSqlDatabase &banco) {
+            HeldDesk exclusao(amb.db, "SEGURA_REGISTROS", [](QSqlDatabase &banco) {
                 VerificaExclusao(CadastroReferido::Cedente, {{"CODIGO", 7}, {"NOME", "ACME FOMENTO LTDA"}}, banco);
                 QSqlQuery exclui(banco);
                 if (!exclui.exec("DELETE FROM CEDENTES WHERE CODIGO = 7"))

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
 
 Ambiente::Ambiente() : m_db(std::make_unique<TestDb>())
 {
@@ -91,4 +93,12 @@ TEditCadastro *abreCadastro(const QString &janela)
     if (janela == "Pracas")
         return registers::AbreCadastroPracas();
     return registers::AbreCadastroBancos();
+}
+
+bool sai(TEditCadastro *w)
+{
+    QPointer<QWidget> frame = w->frame();
+    clica(w->_sbtnSair);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return frame.isNull() || !frame->isVisible();
 }

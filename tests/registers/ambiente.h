@@ -48,3 +48,5 @@ QWidget *foco();
 // Opens a register window as its menu item does: "Cedente", "Sacado",
 // "Feriado", "Pracas" or "Bancos".
 TEditCadastro *abreCadastro(const QString &janela);
+// "&Sair"; true when the window closed.
+bool sai(TEditCadastro *w);

@@ -21,13 +21,14 @@ struct HeldDesk::State {
     std::unique_ptr<QThread> thread;
 };
 
-HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void(QSqlDatabase &)> &work)
-    : m(std::make_unique<State>())
+// The desk's thread: its work in a transaction, then `ending` (which ends
+// the transaction); returns once the work is done.
+void HeldDesk::start(TestDb &db, const std::function<void(QSqlDatabase &)> &work,
+                     const std::function<void(State *)> &ending)
 {
     m->desk = db.anotherConnection();
-    m->monitor = db.anotherConnection();
     State *s = m.get();
-    m->thread.reset(QThread::create([s, waitText, work] {
+    m->thread.reset(QThread::create([s, work, ending] {
         s->desk.transaction();
         try {
             work(s->desk);
@@ -35,6 +36,17 @@ HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void
             s->error = QString::fromUtf8(e.what());
         }
         s->worked.release();
+        ending(s);
+    }));
+    m->thread->start();
+    m->worked.acquire();
+}
+
+HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void(QSqlDatabase &)> &work)
+    : m(std::make_unique<State>())
+{
+    m->monitor = db.anotherConnection();
+    start(db, work, [waitText](State *s) {
         const QDeadlineTimer limit(60000);
         while (!limit.hasExpired()) {
             QSqlQuery q(s->monitor);
@@ -48,28 +60,15 @@ HeldDesk::HeldDesk(TestDb &db, const QString &waitText, const std::function<void
         }
         if (!s->desk.commit())
             s->commitError = s->desk.lastError().text();
-    }));
-    m->thread->start();
-    m->worked.acquire();
+    });
 }
 
 HeldDesk::HeldDesk(TestDb &db, const std::function<void(QSqlDatabase &)> &work) : m(std::make_unique<State>())
 {
-    m->desk = db.anotherConnection();
-    State *s = m.get();
-    m->thread.reset(QThread::create([s, work] {
-        s->desk.transaction();
-        try {
-            work(s->desk);
-        } catch (const std::exception &e) {
-            s->error = QString::fromUtf8(e.what());
-        }
-        s->worked.release();
+    start(db, work, [](State *s) {
         s->released.tryAcquire(1, 60000);
         s->desk.rollback();
-    }));
-    m->thread->start();
-    m->worked.acquire();
+    });
 }
 
 void HeldDesk::release()

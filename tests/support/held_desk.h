@@ -35,5 +35,6 @@ public:
 
 private:
     struct State;
+    void start(TestDb &db, const std::function<void(QSqlDatabase &)> &work, const std::function<void(State *)> &ending);
     std::unique_ptr<State> m;
 };
