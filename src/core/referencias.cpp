@@ -118,12 +118,13 @@ QString referido(CadastroReferido cadastro, const QVariant &chave)
 // characters each) and, when another transaction holds a record, names it
 // in the context variable REGISTRO_PRESO of the transaction before failing.
 //
-// A database without the procedures (not yet brought up to date) holds them
+// A database without the procedure (not yet brought up to date) holds them
 // with a statement of its own, which needs the right to change the register.
+//
 // How many keys one statement of its own holds at a time: the smallest of
 // these that takes them all, else the largest, as many times as needed (a
 // statement of many keys costs more to prepare than a save of a few titles
-// takes). The procedures take many more in their one text (up to 8,000
+// takes). The procedure takes many more in its one text (up to 8,000
 // characters: 12 a code at most).
 constexpr int kLotes[] = {1, 10, 100};
 constexpr int kChavesPorTexto = 600;
@@ -164,10 +165,10 @@ QSet<QString> segura(QSqlQuery &query, CadastroReferido cadastro, const QVariant
     if (procedimento) {
         query.addBindValue(QLatin1String(descricao(cadastro).tabela));
         query.addBindValue(listaDeChaves(cadastro, chaves));
-    }
-    else
+    } else {
         for (int i = 0; i < lote; ++i)
             query.addBindValue(chaves.at(qMin(i, int(chaves.size()) - 1)));
+    }
     QSet<QString> lidas;
     if (query.exec()) {
         // a row is held as it is fetched
