@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 #if defined(FACTORING_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QAbstractNativeEventFilter>
@@ -69,6 +70,7 @@ struct XInput {
     Qt::KeyboardModifiers modifiers;
     QPointF local;
     QPointF global;
+    bool seenByQt = false; // read before a box opened: Qt took it for a click, and dropped it
 
     bool isPress() const
     {
@@ -174,6 +176,8 @@ public:
         // into the box, the clicks given to their window in their turn.
         m_lost = m_passed;
         m_passed.clear();
+        for (XInput &input : m_lost)
+            input.seenByQt = input.click;
     }
 
     // Keys and clicks taken from the X server and not given back yet.
@@ -184,6 +188,15 @@ public:
     void seen(const QKeyEvent *key)
     {
         if (!m_connection)
+            return;
+        // A key press offered to the shortcuts comes again as the key press
+        // itself: one event (keys typed at full speed share their time, so
+        // the second would be taken for the next one of the same key).
+        const std::tuple<int, ulong, quint32> event{key->type(), key->timestamp(), key->nativeScanCode()};
+        const std::tuple<int, ulong, quint32> offered = std::exchange(m_offered, {});
+        if (key->type() == QEvent::ShortcutOverride)
+            m_offered = {QEvent::KeyPress, key->timestamp(), key->nativeScanCode()};
+        else if (event == offered)
             return;
         const uint8_t code = key->type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
         auto matches = [&](const XInput &e) {
@@ -422,8 +435,12 @@ private:
                                        : xi->detail == 2 ? Qt::MiddleButton
                                        : xi->detail == 3 ? Qt::RightButton
                                                          : Qt::NoButton;
-        if (button == Qt::NoButton || (xi->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED))
-            return false; // a wheel, or a touch
+        // The event comes once for the pointer Qt follows (the master
+        // device, which names the physical one as its source) and once more
+        // for the physical device itself, which Qt reads for other ends.
+        if (button == Qt::NoButton || xi->deviceid == xi->sourceid
+            || (xi->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED))
+            return false; // a wheel, a touch, or the physical device's copy
         QWindow *window = ourWindow(xi->event);
         if (!window)
             return false;
@@ -477,6 +494,10 @@ private:
         if (!blocked && !popup && !hasFocus(window))
             return State::Waiting;
         m_held.removeFirst();
+        // A press Qt already saw (and dropped) counts for its next one, as
+        // the first click of a double click: this one is a click of its own.
+        if (input.seenByQt && input.type == QEvent::MouseButtonPress)
+            QGuiApplicationPrivate::mousePressButton = Qt::NoButton;
         // Delivered here and now, as Qt delivers a click it reads (a window
         // the click opens runs its own event loop before this returns).
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
@@ -753,6 +774,7 @@ private:
     QList<XInput> m_lost;   // read before a box opened, not delivered yet
     XInput m_sent;
     xcb_window_t m_sentTo = XCB_NONE;
+    std::tuple<int, ulong, quint32> m_offered; // the key press seen as offered to the shortcuts
     bool m_inFlight = false;
     bool m_readBack = false; // the key in flight was read back from the X server
     xcb_window_t m_asked = XCB_NONE; // the window the focus was asked for
@@ -824,8 +846,7 @@ protected:
             if (type == QEvent::KeyPress || type == QEvent::KeyRelease
                 || (type == QEvent::ShortcutOverride && !QGuiApplicationPrivate::instance()->isWindowBlocked(window)))
                 m_xcb->seen(static_cast<QKeyEvent *>(event));
-            else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-                     || type == QEvent::MouseButtonDblClick)
+            else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)
                 m_xcb->seen(static_cast<QMouseEvent *>(event));
         }
         if (m_xcb && type == QEvent::Show && watched->isWidgetType()) {
