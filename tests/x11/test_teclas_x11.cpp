@@ -328,6 +328,7 @@ private slots:
     void trocaDePrograma();
     void altEfetuaBaixaParcial();
     void altFechaCompra();
+    void altAbreRecibo();
     void cliqueDepoisDasTeclas();
     void cliqueNoTipoDoTitulo();
     void compraComTrocaNoMeio();
@@ -614,6 +615,40 @@ void TestTeclasX11::altFechaCompra()
     QCOMPARE(alt.vistas, QStringList());
     QCOMPARE(caixas, (QStringList{kIncluirTitulo, QStringLiteral("Deseja salvar proposta?")}));
     QCOMPARE(programa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
+}
+
+// Alt+E with "Baixa Total" settles the title marked and opens the receipt,
+// a window of its own: no Alt+E reaches it either.
+void TestTeclasX11::altAbreRecibo()
+{
+    Programa programa;
+    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
+    QVERIFY(baixa);
+    baixa->SpeedButton1Click();
+    baixa->DBGrid1CellClick(0, QStringLiteral("BAIXA"));
+    AltForaDaPrincipal alt(programa.principal());
+    QStringList caixas;
+    bool recibo = false;
+    platform::ScopedShownHook gancho([&](QWidget *w) {
+        if (auto *m = qobject_cast<QMessageBox *>(w))
+            caixas << m->text();
+        if (auto *r = qobject_cast<TfrmRecibo *>(w)) {
+            recibo = true;
+            r->Botao_Fechar->click();
+        }
+    });
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, baixa->ComboBox1);
+        Alt(u, u'e');
+        u.envia();
+        u.espera(QStringLiteral("o recibo"), [&] { return u.naInterface([&] { return recibo; }); });
+        Assenta(u);
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QCOMPARE(alt.vistas, QStringList());
+    QCOMPARE(caixas, QStringList());
+    QCOMPARE(programa.db().value("SELECT STATUS FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 9").toString(), QString("L"));
 }
 
 // A click given after keys the program has not delivered yet takes effect
