@@ -9,6 +9,8 @@
 
 #include "usuario_x.h"
 
+#include "../app/cedente_acme.h"
+
 #include "app/principal.h"
 #include "controls/calc_edit.h"
 #include "controls/currency_edit.h"
@@ -178,6 +180,31 @@ void Assenta(UsuarioX &u)
     });
 }
 
+// A run typed while the program reads nothing, and the other program's
+// window picked at once; "789" typed there then must reach it alone. Once
+// the program did all it could, the user comes back to it, and its keys
+// are delivered. Returns whether the focus stayed on the other program
+// until then.
+bool TrocaEVolta(UsuarioX &u, OutroPrograma &outro, const Programa &programa, const std::function<void()> &run)
+{
+    {
+        const auto pausa = u.pausaPrograma();
+        run();
+        u.ativa(outro.janela());
+        u.envia();
+        outro.esperaFoco(true);
+    }
+    Sincroniza(u);
+    u.digita(QStringLiteral("789"));
+    u.envia();
+    outro.esperaTexto(QStringLiteral("789"));
+    Sincroniza(u);
+    const bool ficou = u.mesmoPrograma(u.foco(), outro.janela());
+    Volta(u, outro, programa);
+    Assenta(u);
+    return ficou;
+}
+
 // Alt pressed with a letter, as the clerk presses a button's accelerator.
 void Alt(UsuarioX &u, char16_t letra)
 {
@@ -243,6 +270,25 @@ private:
     std::atomic<xcb_window_t> &m_caixa;
 };
 
+// The texts of the message boxes shown, in order (and what else a test
+// does with the windows shown).
+class Caixas {
+public:
+    explicit Caixas(std::function<void(QWidget *)> tambem = {})
+        : m_gancho([this, tambem](QWidget *w) {
+              if (auto *m = qobject_cast<QMessageBox *>(w))
+                  vistas << m->text();
+              if (tambem)
+                  tambem(w);
+          })
+    {
+    }
+    QStringList vistas;
+
+private:
+    platform::ScopedShownHook m_gancho;
+};
+
 // Records the keys typed with Alt that reach a widget of another window
 // than the main window (the window a button pressed by its accelerator
 // opened).
@@ -274,13 +320,8 @@ TfPropostaSimples *AbreCompra(Programa &programa)
     auto *compra = programa.abre<TfPropostaSimples>(programa.principal()->ActionTitulos);
     if (!compra)
         return nullptr;
-    core::CedenteEscolhido acme;
-    acme.Codigo = 7;
-    acme.Nome = QStringLiteral("ACME FOMENTO LTDA");
-    acme.Cgc = QStringLiteral("11222333000181");
-    acme.Fator = 3;
-    acme.TipoCalculo = QStringLiteral("0");
-    compra->RecebeCedente(acme);
+    compra->RecebeCedente(CedenteAcme());
+    compra->EdtFator->SetValue(3);
     return compra;
 }
 
@@ -326,9 +367,9 @@ private slots:
     void teclaRepetidaParaAoSoltar();
     void trocaDePrograma_data();
     void trocaDePrograma();
-    void altEfetuaBaixaParcial();
+    void altEfetuaBaixa_data();
+    void altEfetuaBaixa();
     void altFechaCompra();
-    void altAbreRecibo();
     void cliqueDepoisDasTeclas();
     void cliqueNoTipoDoTitulo();
     void compraComTrocaNoMeio();
@@ -351,11 +392,7 @@ void TestTeclasX11::caixaEJanelaAbaixo()
     Programa programa;
     T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
     QVERIFY(baixa);
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
+    Caixas caixas;
     QString nossoNumero, vencimento, foco;
     int abaixo = -1;
     uint16_t modificadores = 0xffff;
@@ -385,7 +422,7 @@ void TestTeclasX11::caixaEJanelaAbaixo()
         modificadores = u.modificadores();
     });
     QCOMPARE(usuario.executa().join('\n'), QString());
-    QCOMPARE(caixas, QStringList{kInformeNossoNumero});
+    QCOMPARE(caixas.vistas, QStringList{kInformeNossoNumero});
     QCOMPARE(baixa->ComboBox1->currentIndex(), int(T_frmBaixaTitulos::BaixaParcialTipo));
     QCOMPARE(nossoNumero, QString("456"));
     QCOMPARE(vencimento, QString("31/12/2026"));
@@ -468,11 +505,7 @@ void TestTeclasX11::trocaDePrograma()
     Programa programa;
     T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
     QVERIFY(baixa);
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
+    Caixas caixas;
     QString nossoNumero, antesDaVolta, outroTexto;
     bool focoNoOutro = false;
     bool outroComFoco = false;
@@ -507,7 +540,7 @@ void TestTeclasX11::trocaDePrograma()
         u.espera(QStringLiteral("a caixa mostrada"), [&] {
             return u.naInterface([&] {
                 QWidget *m = QApplication::activeModalWidget();
-                return !caixas.isEmpty() && (!m || (m->windowHandle() && m->windowHandle()->isExposed()));
+                return !caixas.vistas.isEmpty() && (!m || (m->windowHandle() && m->windowHandle()->isExposed()));
             });
         });
         // Whatever the program and the window manager asked of each other
@@ -534,31 +567,43 @@ void TestTeclasX11::trocaDePrograma()
     QVERIFY(focoNoOutro);
     QVERIFY(outroComFoco);
     QCOMPARE(outroTexto, QString("789"));
-    QCOMPARE(caixas, QStringList{kInformeNossoNumero});
+    QCOMPARE(caixas.vistas, QStringList{kInformeNossoNumero});
     // Those delivered before the switch were the first ones, in order.
     QVERIFY2(QStringLiteral("123").startsWith(antesDaVolta), qPrintable(antesDaVolta));
     QCOMPARE(nossoNumero, QString("12345"));
 }
 
-// Alt+E presses "&Efetuar Baixa", whose "Baixa Parcial" box asks the value:
-// the value typed on at once replaces its "0,00" whole, and no Alt+E reaches
-// the box.
-void TestTeclasX11::altEfetuaBaixaParcial()
+// Alt+E presses "&Efetuar Baixa": with "Baixa Parcial" its box asks the
+// value, and the value typed on at once replaces its "0,00" whole; with
+// "Baixa Total" the title marked is settled. Then the receipt, a window of
+// its own. No Alt+E reaches the box or the receipt.
+void TestTeclasX11::altEfetuaBaixa_data()
 {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<double>("saldo");
+    QTest::newRow("Baixa Parcial: a caixa do valor") << int(T_frmBaixaTitulos::BaixaParcialTipo) << "100\n" << 900.0;
+    QTest::newRow("Baixa Total: o recibo") << int(T_frmBaixaTitulos::BaixaTotalTipo) << "" << 0.0;
+}
+
+void TestTeclasX11::altEfetuaBaixa()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, digitado);
+    QFETCH(double, saldo);
     Programa programa;
     T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
     QVERIFY(baixa);
     baixa->_EdtNosso_Numero->setText(QStringLiteral("9"));
-    baixa->ComboBox1->setCurrentIndex(T_frmBaixaTitulos::BaixaParcialTipo);
+    baixa->ComboBox1->setCurrentIndex(tipo);
+    baixa->SpeedButton1Click();
     QCOMPARE(baixa->CDS->RecordCount(), 1);
+    baixa->DBGrid1CellClick(0, QStringLiteral("BAIXA"));
     AltForaDaPrincipal alt(programa.principal());
-    QStringList caixas;
-    double recibo = -1;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
+    bool recibo = false;
+    Caixas caixas([&](QWidget *w) {
         if (auto *r = qobject_cast<TfrmRecibo *>(w)) {
-            recibo = r->edit2->Value();
+            recibo = true;
             r->Botao_Fechar->click();
         }
     });
@@ -566,15 +611,15 @@ void TestTeclasX11::altEfetuaBaixaParcial()
         OutroPrograma outro(u);
         Prepara(u, outro, programa, baixa->ComboBox1);
         Alt(u, u'e');
-        Digita(u, QStringLiteral("100\n"));
+        Digita(u, digitado);
         u.envia();
-        u.espera(QStringLiteral("o recibo"), [&] { return u.naInterface([&] { return recibo >= 0; }); });
+        u.espera(QStringLiteral("o recibo"), [&] { return u.naInterface([&] { return recibo; }); });
         Assenta(u);
     });
     QCOMPARE(usuario.executa().join('\n'), QString());
     QCOMPARE(alt.vistas, QStringList());
-    QCOMPARE(caixas, QStringList());
-    QCOMPARE(programa.db().value("SELECT SALDO FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 9").toDouble(), 900.0);
+    QCOMPARE(caixas.vistas, QStringList());
+    QCOMPARE(programa.db().value("SELECT SALDO FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 9").toDouble(), saldo);
 }
 
 // Alt+F presses "&Fechar" of a purchase with a title listed, which asks
@@ -586,15 +631,10 @@ void TestTeclasX11::altFechaCompra()
     TfPropostaSimples *compra = AbreCompra(programa);
     QVERIFY(compra);
     AltForaDaPrincipal alt(programa.principal());
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w)) {
-            caixas << m->text();
-            if (m->text() == kIncluirTitulo)
-                m->findChild<QPushButton *>(QStringLiteral("Sim"))->click();
-        }
+    Caixas caixas([](QWidget *w) {
+        if (auto *m = qobject_cast<QMessageBox *>(w); m && m->text() == kIncluirTitulo)
+            m->findChild<QPushButton *>(QStringLiteral("Sim"))->click();
     });
-    compra->EdtFator->SetValue(3);
     compra->DTVencimento->SetDate(compra->DTEntrada->Date().addDays(30));
     compra->EdtValor->SetValue(1000);
     compra->edt_cpf_cnpj->setText(QStringLiteral("52998224725"));
@@ -613,42 +653,8 @@ void TestTeclasX11::altFechaCompra()
     });
     QCOMPARE(usuario.executa().join('\n'), QString());
     QCOMPARE(alt.vistas, QStringList());
-    QCOMPARE(caixas, (QStringList{kIncluirTitulo, QStringLiteral("Deseja salvar proposta?")}));
+    QCOMPARE(caixas.vistas, (QStringList{kIncluirTitulo, QStringLiteral("Deseja salvar proposta?")}));
     QCOMPARE(programa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
-}
-
-// Alt+E with "Baixa Total" settles the title marked and opens the receipt,
-// a window of its own: no Alt+E reaches it either.
-void TestTeclasX11::altAbreRecibo()
-{
-    Programa programa;
-    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
-    QVERIFY(baixa);
-    baixa->SpeedButton1Click();
-    baixa->DBGrid1CellClick(0, QStringLiteral("BAIXA"));
-    AltForaDaPrincipal alt(programa.principal());
-    QStringList caixas;
-    bool recibo = false;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-        if (auto *r = qobject_cast<TfrmRecibo *>(w)) {
-            recibo = true;
-            r->Botao_Fechar->click();
-        }
-    });
-    UsuarioX usuario([&](UsuarioX &u) {
-        OutroPrograma outro(u);
-        Prepara(u, outro, programa, baixa->ComboBox1);
-        Alt(u, u'e');
-        u.envia();
-        u.espera(QStringLiteral("o recibo"), [&] { return u.naInterface([&] { return recibo; }); });
-        Assenta(u);
-    });
-    QCOMPARE(usuario.executa().join('\n'), QString());
-    QCOMPARE(alt.vistas, QStringList());
-    QCOMPARE(caixas, QStringList());
-    QCOMPARE(programa.db().value("SELECT STATUS FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 9").toString(), QString("L"));
 }
 
 // A click given after keys the program has not delivered yet takes effect
@@ -660,11 +666,7 @@ void TestTeclasX11::cliqueDepoisDasTeclas()
     Programa programa;
     T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
     QVERIFY(baixa);
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
+    Caixas caixas;
     QString nossoNumero, vencimento, foco;
     UsuarioX usuario([&](UsuarioX &u) {
         OutroPrograma outro(u);
@@ -691,7 +693,7 @@ void TestTeclasX11::cliqueDepoisDasTeclas()
         });
     });
     QCOMPARE(usuario.executa().join('\n'), QString());
-    QCOMPARE(caixas, QStringList{kInformeNossoNumero});
+    QCOMPARE(caixas.vistas, QStringList{kInformeNossoNumero});
     QCOMPARE(nossoNumero, QString("12"));
     QCOMPARE(vencimento, QString("31/12/2026"));
     QCOMPARE(foco, baixa->DateEdit2->objectName());
@@ -706,12 +708,7 @@ void TestTeclasX11::cliqueNoTipoDoTitulo()
     Programa programa;
     TfPropostaSimples *compra = AbreCompra(programa);
     QVERIFY(compra);
-    compra->EdtFator->SetValue(3);
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
+    Caixas caixas;
     const QDate vencimento = compra->DTEntrada->Date().addDays(30);
     QStringList lista;
     UsuarioX usuario([&](UsuarioX &u) {
@@ -733,27 +730,23 @@ void TestTeclasX11::cliqueNoTipoDoTitulo()
         lista = u.naInterface([&] { return Lista(compra); });
     });
     QCOMPARE(usuario.executa().join('\n'), QString());
-    QCOMPARE(caixas, (QStringList{kIncluirTitulo, kIncluirTitulo}));
+    QCOMPARE(caixas.vistas, (QStringList{kIncluirTitulo, kIncluirTitulo}));
     QCOMPARE(lista, (QStringList{QStringLiteral("C 18 237 4321 %1 1000").arg(vencimento.toString(Qt::ISODate)),
                                  QStringLiteral("D   777 %1 500").arg(vencimento.addDays(1).toString(Qt::ISODate))}));
 }
 
 // A purchase typed in one burst, and the user picks another program's
 // window right after the first title's last Enter and the start of the
-// second: the program shows the first title's box, and takes the keys of the
-// other program, only once the user is back; the second title then goes on
-// from where it stood.
+// second: the first title's box is shown without taking the focus, nothing
+// typed for the other program reaches this one, and once the user is back
+// the keys go on where they were typed for, and the second title is
+// finished from where it stood.
 void TestTeclasX11::compraComTrocaNoMeio()
 {
     Programa programa;
     TfPropostaSimples *compra = AbreCompra(programa);
     QVERIFY(compra);
-    compra->EdtFator->SetValue(3);
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
+    Caixas caixas;
     const QDate vencimento = compra->DTEntrada->Date().addDays(30);
     QStringList lista;
     QString outroTexto;
@@ -762,23 +755,11 @@ void TestTeclasX11::compraComTrocaNoMeio()
         OutroPrograma outro(u);
         Prepara(u, outro, programa, compra->Edit5);
         const QString segundo = Titulo(true, QStringLiteral("4322"), vencimento, QStringLiteral("2000"), {});
-        {
-            const auto pausa = u.pausaPrograma();
+        focoNoOutro = TrocaEVolta(u, outro, programa, [&] {
             Digita(u, Titulo(true, QStringLiteral("4321"), vencimento, QStringLiteral("1000"),
                              QStringLiteral("52998224725")));
             Digita(u, segundo.left(12));
-            u.ativa(outro.janela());
-            u.envia();
-            outro.esperaFoco(true);
-        }
-        Sincroniza(u);
-        u.digita(QStringLiteral("789"));
-        u.envia();
-        outro.esperaTexto(QStringLiteral("789"));
-        Sincroniza(u);
-        focoNoOutro = u.mesmoPrograma(u.foco(), outro.janela());
-        Volta(u, outro, programa);
-        Assenta(u);
+        });
         Digita(u, segundo.mid(12));
         u.envia();
         u.espera(QStringLiteral("dois títulos na lista"),
@@ -790,7 +771,7 @@ void TestTeclasX11::compraComTrocaNoMeio()
     QCOMPARE(usuario.executa().join('\n'), QString());
     QVERIFY(focoNoOutro);
     QCOMPARE(outroTexto, QString("789"));
-    QCOMPARE(caixas, (QStringList{kIncluirTitulo, kIncluirTitulo}));
+    QCOMPARE(caixas.vistas, (QStringList{kIncluirTitulo, kIncluirTitulo}));
     QCOMPARE(lista, (QStringList{QStringLiteral("C 18 237 4321 %1 1000").arg(vencimento.toString(Qt::ISODate)),
                                  QStringLiteral("C 18 237 4322 %1 2000").arg(vencimento.toString(Qt::ISODate))}));
 }
@@ -805,34 +786,18 @@ void TestTeclasX11::cadastroComTrocaNoMeio()
     auto *cadastro = programa.abre<T_frmEditSacado>(programa.principal()->ActionSacado);
     QVERIFY(cadastro);
     cadastro->_sbtnIncluirClick();
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
+    Caixas caixas;
     QStringList campos;
     QString outroTexto;
     bool focoNoOutro = false;
     UsuarioX usuario([&](UsuarioX &u) {
         OutroPrograma outro(u);
         Prepara(u, outro, programa, cadastro->DBEdit9);
-        {
-            const auto pausa = u.pausaPrograma();
+        focoNoOutro = TrocaEVolta(u, outro, programa, [&] {
             Digita(u, QStringLiteral("12345678900\n\n"));
             SelecionaTudo(u);
             Digita(u, QStringLiteral("11144477735\nnome da silva\nrua a"));
-            u.ativa(outro.janela());
-            u.envia();
-            outro.esperaFoco(true);
-        }
-        Sincroniza(u);
-        u.digita(QStringLiteral("789"));
-        u.envia();
-        outro.esperaTexto(QStringLiteral("789"));
-        Sincroniza(u);
-        focoNoOutro = u.mesmoPrograma(u.foco(), outro.janela());
-        Volta(u, outro, programa);
-        Assenta(u);
+        });
         Digita(u, QStringLiteral(" 10\ncentro"));
         u.envia();
         u.espera(QStringLiteral("o bairro"), [&] {
@@ -848,7 +813,7 @@ void TestTeclasX11::cadastroComTrocaNoMeio()
     QCOMPARE(usuario.executa().join('\n'), QString());
     QVERIFY(focoNoOutro);
     QCOMPARE(outroTexto, QString("789"));
-    QCOMPARE(caixas, QStringList{QStringLiteral("CPF Inválido!")});
+    QCOMPARE(caixas.vistas, QStringList{QStringLiteral("CPF Inválido!")});
     QCOMPARE(campos, (QStringList{"11144477735", "NOME DA SILVA", "RUA A 10", "CENTRO"}));
 }
 
