@@ -5,6 +5,11 @@
 
 #include <functional>
 
+// How many times a save that other desks keep getting in the way of (a
+// record it writes or holds was held at that moment) is written again, by
+// itself, before the user is told.
+constexpr int kTentativasGravacao = 10;
+
 bool EmTransacao();
 // Starts a transaction; raises platform::Error when one is already active
 // or the server refuses.

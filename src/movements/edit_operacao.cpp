@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -47,9 +48,6 @@ const char *const kColunasTitulos[] = {
     "BAIXA",
     // the title's number for messages, and the key each change is written back by
     "NOSSO_NUMERO", "SEQUENCIAL"};
-
-// What the data set says of a row the database no longer holds as it was loaded.
-const QString kRegistroAlterado = QStringLiteral("Record not found or changed by another user");
 
 
 // Whole days as the framework rounds them (halves to even).
@@ -639,9 +637,22 @@ void T_frmEditOperacao::AplicaAlteracoes()
     if (!CDS->Active())
         return;
     // All or nothing: a refused change undoes the others of this call, and
-    // every change stays pending.
-    if (CDS->ApplyUpdates(0) == 0)
-        return;
+    // every change stays pending. A change refused only because another
+    // desk held its title, or a record the title refers to, at that moment
+    // (a purchase for the same assignor holds the assignor until it commits,
+    // so does an edit of the assignor) is written again in a new
+    // transaction, by itself, as the saves are: then it is refused only when
+    // that desk changed the title.
+    for (int tentativa = 1;; ++tentativa) {
+        if (CDS->ApplyUpdates(0) == 0)
+            return;
+        const QList<platform::UpdateError> recusas = CDS->UpdateErrors();
+        const bool ocupada = std::any_of(recusas.cbegin(), recusas.cend(), [](const platform::UpdateError &erro) {
+            return erro.kind == platform::UpdateErrorKind::Busy;
+        });
+        if (!ocupada || tentativa >= kTentativasGravacao)
+            break;
+    }
     QStringList mensagens;
     for (const platform::UpdateError &erro : CDS->UpdateErrors())
         mensagens << MensagemRecusa(erro);
@@ -658,14 +669,13 @@ void T_frmEditOperacao::AplicaAlteracoes()
 QString T_frmEditOperacao::MensagemRecusa(const platform::UpdateError &erro)
 {
     // A title another desk changed, removed or was writing at the same time
-    // is named; any other refusal keeps the database's text.
-    const bool alterado = erro.message == kRegistroAlterado;
-    if (erro.kind == platform::usInserted || (!alterado && erro.message != platform::conflictMessage(QString())))
+    // is named; any other refusal keeps its own message.
+    if (erro.change == platform::usInserted || !erro.conflict())
         return erro.message;
     const int sequencial = erro.values.value(QStringLiteral("SEQUENCIAL")).toInt();
     const QString nome = movements::NomeTitulo(erro.values.value(QStringLiteral("NOSSO_NUMERO")).toInt(),
                                                erro.values.value(QStringLiteral("NUM_TITULO")).toString());
-    if (!alterado)
+    if (erro.kind == platform::UpdateErrorKind::Busy)
         return platform::conflictMessage(nome);
     QSqlQuery existe(Conexao());
     existe.prepare(QStringLiteral("SELECT 1 FROM MOVIMENTO_GERAL WHERE SEQUENCIAL = ?"));

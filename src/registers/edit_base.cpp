@@ -25,8 +25,6 @@
 
 namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
-// How many times a save takes another code when other desks keep taking it.
-constexpr int kTentativasCodigo = 10;
 } // namespace
 
 TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidget *parent)
@@ -349,7 +347,7 @@ void TEditCadastro::AplicaAlteracoes()
     // written again in a new transaction, which sees what that desk did.
     QMap<int, QString> avisos; // by the code the record got
     bool aplicado = false;
-    for (int tentativa = 0; tentativa < kTentativasCodigo; ++tentativa) {
+    for (int tentativa = 0; tentativa < kTentativasGravacao; ++tentativa) {
         if (cds.ApplyUpdates(-1) == 0) {
             aplicado = true;
             break;
@@ -361,7 +359,7 @@ void TEditCadastro::AplicaAlteracoes()
         const bool renumerou = RenumeraCodigosTomados(avisos);
         bool repete = false;
         for (const platform::UpdateError &erro : cds.UpdateErrors())
-            repete = repete || (erro.kind == platform::usInserted ? erro.conflict : erro.busy);
+            repete = repete || (erro.change == platform::usInserted ? erro.conflict() : erro.kind == platform::UpdateErrorKind::Busy);
         if (!renumerou && !repete)
             break;
     }
@@ -482,11 +480,11 @@ QString TEditCadastro::MensagemRecusa(const platform::UpdateError &erro) const
     const QString registro = QStringLiteral("o registro de código %1").arg(erro.values.value(kCodigo).toString());
     // A record another desk changed or removed since it was loaded, or was
     // writing at the same moment: named, nothing of it written.
-    if (erro.conflict && erro.kind != platform::usInserted)
+    if (erro.conflict() && erro.change != platform::usInserted)
         return QStringLiteral("Não foi possível gravar %1: outra estação alterou ou excluiu este registro depois que esta janela "
                               "o carregou.\nNada foi gravado; a alteração feita nesta janela foi descartada.")
             .arg(registro);
-    if (erro.conflict)
+    if (erro.conflict())
         return platform::conflictMessage(registro);
     return QStringLiteral("Não foi possível gravar %1.\n%2").arg(registro, erro.message);
 }

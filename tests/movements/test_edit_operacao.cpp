@@ -2,11 +2,13 @@
 // the document edit, altering, deleting, discarding, and the database after
 // "Fechar".
 
+#include "held_desk.h"
 #include "janela.h"
 #include "testdb.h"
 
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
+#include "core/referencias.h"
 #include "core/utils.h"
 #include "movements/edit_operacao.h"
 #include "movements/titulo_atual.h"
@@ -30,6 +32,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
 
 using platform::ScriptedDialogs;
 
@@ -246,6 +250,8 @@ private slots:
     void tituloMovidoPorOutraEstacao_data();
     void tituloMovidoPorOutraEstacao();
     void conflitoComOutraTransacao();
+    void outraMesaSeguraOTitulo_data();
+    void outraMesaSeguraOTitulo();
 };
 
 void TestEditOperacao::carregaTitulos_data()
@@ -987,10 +993,11 @@ void TestEditOperacao::tituloMovidoPorOutraEstacao()
     QCOMPARE(b.linha("A2"), antesA2);
 }
 
-// A transaction of another desk commits A1 while this editor is writing A2
-// and A1 (an autonomous transaction started by a trigger on the write of
-// A2 stands for it): the engine's conflict reaches the user as our message
-// naming A1, and nothing is written.
+// A transaction of another desk commits a change of A1 while this editor is
+// writing A2 and A1 (an autonomous transaction started by a trigger on the
+// write of A2 stands for it): the engine's conflict makes the editor write
+// again in a new transaction, which sees that A1 changed; the user is told
+// A1 by name, and nothing is written.
 void TestEditOperacao::conflitoComOutraTransacao()
 {
     Base b;
@@ -1008,7 +1015,7 @@ void TestEditOperacao::conflitoComOutraTransacao()
     const QVariantMap antesA2 = b.linha("A2");
 
     dialogs.expect(mtConfirmation,
-                   recusaAoFechar(platform::conflictMessage(
+                   recusaAoFechar(movements::MensagemTituloAlterado(
                        movements::NomeTitulo(b.linha("A1")["NOSSO_NUMERO"].toInt(), QStringLiteral("A1")))),
                    mrNo);
     clica(w->_btnFechar);
@@ -1027,6 +1034,62 @@ void TestEditOperacao::conflitoComOutraTransacao()
     QVERIFY(dialogs.last().text.endsWith(QStringLiteral("As alterações não gravadas serão perdidas.")));
     QCOMPARE(b.linha("A2"), antesA2);
     QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
+}
+
+void TestEditOperacao::outraMesaSeguraOTitulo_data()
+{
+    QTest::addColumn<QString>("espera");     // the statement of this editor that waits for the other desk
+    QTest::addColumn<QString>("outraMesa");  // what the other desk writes (empty: it holds the assignor)
+    QTest::addColumn<bool>("gravado");
+    // A purchase for the same assignor holds the assignor until it commits.
+    QTest::newRow("compra do mesmo cedente") << "WITH LOCK" << QString() << true;
+    QTest::newRow("cidade do cedente alterada")
+        << "WITH LOCK" << "UPDATE CEDENTES SET CIDADE = 'SANTOS' WHERE CODIGO = 1" << true;
+    QTest::newRow("o mesmo título pago em parte")
+        << "UPDATE MOVIMENTO_GERAL" << "UPDATE MOVIMENTO_GERAL SET SALDO = 200 WHERE NUM_TITULO = 'A1'" << false;
+}
+
+// Another desk holds the title's assignor (a purchase being saved, an edit
+// of the assignor) or the title itself while "Fechar" writes a correction:
+// the editor waits for that desk. A desk that only held the assignor, or
+// changed the assignor, changed nothing of the title: the correction is
+// written. A desk that changed the title makes the editor refuse it by name.
+void TestEditOperacao::outraMesaSeguraOTitulo()
+{
+    QFETCH(QString, espera);
+    QFETCH(QString, outraMesa);
+    QFETCH(bool, gravado);
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A1");
+    digita(w->EdtValor, "1100");
+    clica(w->_btnAltera);
+    const QVariantMap antes = b.linha("A1");
+    {
+        HeldDesk outra(b.db, espera, [&outraMesa](QSqlDatabase &banco) {
+            if (outraMesa.isEmpty()) {
+                ReferenciasDaGravacao(banco).Reserva(1, 1, QVariant(), QVariant());
+                return;
+            }
+            QSqlQuery q(banco);
+            if (!q.exec(outraMesa))
+                throw std::runtime_error(q.lastError().text().toStdString());
+        });
+        QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
+        if (!gravado)
+            dialogs.expect(mtConfirmation,
+                           recusaAoFechar(movements::MensagemTituloAlterado(
+                               movements::NomeTitulo(antes["NOSSO_NUMERO"].toInt(), QStringLiteral("A1")))),
+                           mrNo);
+        clica(w->_btnFechar);
+        QVERIFY(outra.sawWait());
+    }
+    VERIFY_DIALOGS(dialogs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w.isNull(), gravado);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), gravado ? 1100.0 : 1000.0);
+    QCOMPARE(b.linha("A1")["SALDO"].toDouble(), gravado ? 1100.0 : 200.0);
 }
 
 QTEST_MAIN(TestEditOperacao)

@@ -41,6 +41,19 @@ QString errorText(const QSqlError &error)
     return userMessage(error);
 }
 
+// How a failure of the database refuses a row.
+UpdateErrorKind refusalKind(DbFailure failure)
+{
+    switch (failure) {
+    case DbFailure::Conflict:
+        return UpdateErrorKind::Busy;
+    case DbFailure::Referenced:
+        return UpdateErrorKind::Referenced;
+    default:
+        return UpdateErrorKind::Other;
+    }
+}
+
 FieldType typeOfColumn(const QSqlField &column)
 {
     switch (column.metaType().id()) {
@@ -289,9 +302,7 @@ void SqlClientDataSet::doClose()
 void SqlClientDataSet::clearRefusal(Row &row)
 {
     row.error.clear();
-    row.conflict = false;
-    row.busy = false;
-    row.referenced = false;
+    row.refusal = UpdateErrorKind::Other;
 }
 
 void SqlClientDataSet::checkCanInsert()
@@ -405,12 +416,11 @@ QList<UpdateError> SqlClientDataSet::UpdateErrors() const
         if (row->error.isEmpty())
             continue;
         errors << UpdateError{row->status == RowStatus::Inserted ? usInserted : usModified, rowMap(row->values),
-                              row->error, row->conflict, row->busy, row->referenced};
+                              row->error, row->refusal};
     }
     for (const auto &row : m_deleted)
         if (!row->error.isEmpty())
-            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict, row->busy,
-                                  row->referenced};
+            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->refusal};
     return errors;
 }
 
@@ -561,7 +571,7 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT APPLY_ROW"))) {
         refusal.message = errorText(savepoint.lastError());
-        refusal.conflict = refusal.busy = classifyDbError(savepoint.lastError()) == DbFailure::Conflict;
+        refusal.kind = refusalKind(classifyDbError(savepoint.lastError()));
         return false;
     }
     const auto undo = [&db] { QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW")); };
@@ -572,8 +582,7 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
             undo();
             refusal.message = e.message();
             const auto *dbError = dynamic_cast<const DbError *>(&e);
-            refusal.conflict = refusal.busy = dbError && dbError->kind() == DbFailure::Conflict;
-            refusal.referenced = dbError && dbError->kind() == DbFailure::Referenced;
+            refusal.kind = dbError ? refusalKind(dbError->kind()) : UpdateErrorKind::Other;
             return false;
         }
     }
@@ -585,10 +594,8 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
     for (const QVariant &v : binds)
         query.addBindValue(v);
     if (!query.exec()) {
-        const DbFailure failure = classifyDbError(query.lastError());
         refusal.message = errorText(query.lastError());
-        refusal.conflict = refusal.busy = failure == DbFailure::Conflict;
-        refusal.referenced = failure == DbFailure::Referenced;
+        refusal.kind = refusalKind(classifyDbError(query.lastError()));
         undo();
         return false;
     }
@@ -615,7 +622,7 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
     undo();
     refusal.message = affected == 0 ? QStringLiteral("Record not found or changed by another user")
                                     : QStringLiteral("Too many records affected by the change (%1)").arg(affected);
-    refusal.conflict = affected == 0;
+    refusal.kind = affected == 0 ? UpdateErrorKind::Stale : UpdateErrorKind::Other;
     return false;
 }
 
@@ -705,9 +712,7 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
     for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
         Row *row = it.key();
         row->error = it.value().message;
-        row->conflict = it.value().conflict;
-        row->busy = it.value().busy;
-        row->referenced = it.value().referenced;
+        row->refusal = it.value().kind;
     }
     notify(DataEvent::DataSetChanged);
     return int(refused.size());
@@ -715,12 +720,13 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
 
 QList<UpdateError> SqlClientDataSet::DropConflicts()
 {
-    return dropRefused([](const Row &row) { return row.conflict; });
+    return dropRefused(
+        [](const Row &row) { return row.refusal == UpdateErrorKind::Stale || row.refusal == UpdateErrorKind::Busy; });
 }
 
 QList<UpdateError> SqlClientDataSet::DropReferenced()
 {
-    return dropRefused([](const Row &row) { return row.referenced; });
+    return dropRefused([](const Row &row) { return row.refusal == UpdateErrorKind::Referenced; });
 }
 
 QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
@@ -734,7 +740,7 @@ QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
     for (auto &row : all) {
         if (!refused(*row) || row->status != RowStatus::Modified)
             continue;
-        dropped << UpdateError{usModified, rowMap(row->values), row->error, row->conflict, row->busy, row->referenced};
+        dropped << UpdateError{usModified, rowMap(row->values), row->error, row->refusal};
         row->values = row->original;
         row->status = RowStatus::Unmodified;
         clearRefusal(*row);
@@ -745,7 +751,7 @@ QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
             ++it;
             continue;
         }
-        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict, row->busy, row->referenced};
+        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, row->refusal};
         row->values = row->original;
         row->status = RowStatus::Unmodified;
         clearRefusal(*row);

@@ -69,17 +69,13 @@ enum class UpdateMode {
 
 // A change the database refused, kept pending with its message.
 struct UpdateError {
-    UpdateStatus kind = usUnmodified;
-    QVariantMap values; // the row's values (original ones for a deletion)
+    UpdateStatus change = usUnmodified; // what was refused: an insert, an edit, a deletion
+    QVariantMap values;                 // the row's values (original ones for a deletion)
     QString message;
+    UpdateErrorKind kind = UpdateErrorKind::Other;
     // Another desk changed or removed the row since it was loaded, or was
     // writing it at the same moment.
-    bool conflict = false;
-    // Another desk's transaction held the row (a conflict that is not a
-    // change of the row): written again in a new transaction, it may pass.
-    bool busy = false;
-    // A deletion refused because rows of other tables refer to the row.
-    bool referenced = false;
+    bool conflict() const { return kind == UpdateErrorKind::Stale || kind == UpdateErrorKind::Busy; }
 };
 
 class SqlClientDataSet : public DataSet {
@@ -116,8 +112,8 @@ public:
     UpdateMode updateMode() const { return m_updateMode; }
     // Runs inside ApplyUpdates' transaction before each row is written, with
     // the row's values; raising refuses the row with the failure's message
-    // (a DbError of kind Conflict marks the refusal as a conflict of a busy
-    // row, one of kind Referenced as a refusal by reference).
+    // (a DbError of kind Conflict makes the refusal UpdateErrorKind::Busy,
+    // one of kind Referenced UpdateErrorKind::Referenced).
     std::function<void(UpdateStatus kind, const QVariantMap &values)> BeforeUpdateRecord;
     // Tells whether the caller already has a transaction open on the
     // connection (Qt cannot tell); ApplyUpdates then joins it.
@@ -139,12 +135,12 @@ public:
     int ApplyUpdates(int maxErrors);
     QList<UpdateError> UpdateErrors() const;
     // Drops every pending change to a loaded row that was refused as a
-    // conflict (UpdateError::conflict): an edited row comes back as it was
+    // conflict (UpdateError::conflict()): an edited row comes back as it was
     // loaded, a deleted one comes back. Such a change is never written
     // afterwards. Returns the dropped changes.
     QList<UpdateError> DropConflicts();
     // Drops every pending deletion refused because other rows refer to the
-    // row (UpdateError::referenced): the row comes back as it was loaded.
+    // row (UpdateErrorKind::Referenced): the row comes back as it was loaded.
     QList<UpdateError> DropReferenced();
     // Reads the current row again from the update table, by its key fields,
     // as the database holds it now; the row must have no pending change.
@@ -168,7 +164,7 @@ private:
     // How a row was refused.
     struct Refusal {
         QString message;
-        bool conflict = false, busy = false, referenced = false;
+        UpdateErrorKind kind = UpdateErrorKind::Other;
     };
     // Writes one change; `stored` gets the row as the database stored it.
     bool applyOne(QSqlDatabase &db, const Change &change, Refusal &refusal, QVector<QVariant> &stored);

@@ -4,6 +4,7 @@
 #include "platform/data/dberror.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
+#include "held_desk.h"
 #include "testdb.h"
 
 #include <QSqlError>
@@ -65,6 +66,8 @@ private slots:
     void conflictsBetweenDesksAreToldApart();
     void joinedColumnsAreNotWritten();
     void rowChangedByAnotherUser();
+    void refusalsHaveAKind_data();
+    void refusalsHaveAKind();
 };
 
 void TestSqlClientDataSet::openWithParameterOnDefaultConnection()
@@ -196,7 +199,7 @@ void TestSqlClientDataSet::refusedRowStaysPending()
     QCOMPARE(cds.ChangeCount(), 1);
     const QList<UpdateError> errors = cds.UpdateErrors();
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().kind, usInserted);
+    QCOMPARE(errors.first().change, usInserted);
     QCOMPARE(errors.first().values.value("DESCRICAO").toString(), QString("DUPLICADA"));
     QVERIFY2(errors.first().message.contains("PRIMARY or UNIQUE KEY"), qPrintable(errors.first().message));
     QCOMPARE(db.value("select count(*) from PRACAS where CODIGO = 8").toInt(), 1);
@@ -394,6 +397,80 @@ void TestSqlClientDataSet::rowChangedByAnotherUser()
     QCOMPARE(cds.ApplyUpdates(-1), 1);
     QCOMPARE(cds.UpdateErrors().first().message, QString("Record not found or changed by another user"));
     QCOMPARE(cds.ChangeCount(), 1);
+}
+
+void TestSqlClientDataSet::refusalsHaveAKind_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("change"); // UpdateStatus
+    QTest::newRow("changed by another desk") << "changed" << int(UpdateErrorKind::Stale) << int(usModified);
+    QTest::newRow("removed by another desk") << "removed" << int(UpdateErrorKind::Stale) << int(usDeleted);
+    QTest::newRow("held by another desk") << "held" << int(UpdateErrorKind::Busy) << int(usModified);
+    QTest::newRow("a record it holds is busy") << "check busy" << int(UpdateErrorKind::Busy) << int(usModified);
+    QTest::newRow("rows refer to it") << "check referenced" << int(UpdateErrorKind::Referenced) << int(usDeleted);
+    QTest::newRow("duplicate key") << "duplicate" << int(UpdateErrorKind::Other) << int(usInserted);
+    QTest::newRow("refused by the check") << "check" << int(UpdateErrorKind::Other) << int(usModified);
+}
+
+// Why a change was refused is told by its kind, whatever the message says.
+void TestSqlClientDataSet::refusalsHaveAKind()
+{
+    QFETCH(QString, refusal);
+    QFETCH(int, kind);
+    QFETCH(int, change);
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.setUpdateMode(UpdateMode::WhereAll);
+    if (refusal.startsWith("check")) {
+        cds.BeforeUpdateRecord = [refusal](UpdateStatus, const QVariantMap &) {
+            if (refusal == "check busy")
+                throw DbError("o registro está em uso", DbFailure::Conflict);
+            if (refusal == "check referenced")
+                throw DbError("títulos se referem a ela", DbFailure::Referenced);
+            throw Error("recusada");
+        };
+    }
+    if (change == usInserted) {
+        cds.Append();
+        cds.FieldByName("CODIGO")->setAsInteger(2);
+        cds.FieldByName("DESCRICAO")->setAsString("DUPLICADA");
+        cds.Post();
+    } else if (change == usDeleted) {
+        cds.Delete();
+    } else {
+        cds.Edit();
+        cds.FieldByName("DESCRICAO")->setAsString("MINHA");
+        cds.Post();
+    }
+    if (refusal == "changed")
+        db.exec("update PRACAS set DESCRICAO = 'OUTRA' where CODIGO = 1");
+    if (refusal == "removed")
+        db.exec("delete from PRACAS where CODIGO = 1");
+    if (refusal == "held") {
+        // Another desk's transaction changes the row and commits once this
+        // desk waits for it.
+        HeldDesk other(db, "update PRACAS", [](QSqlDatabase &desk) {
+            QSqlQuery q(desk);
+            QVERIFY(q.exec("update PRACAS set DESCRICAO = DESCRICAO where CODIGO = 1"));
+        });
+        QCOMPARE(cds.ApplyUpdates(-1), 1);
+        QVERIFY(other.sawWait());
+    } else {
+        QCOMPARE(cds.ApplyUpdates(-1), 1);
+    }
+    const QList<UpdateError> errors = cds.UpdateErrors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(int(errors.first().kind), kind);
+    QCOMPARE(int(errors.first().change), change);
+    QCOMPARE(errors.first().conflict(), kind == int(UpdateErrorKind::Stale) || kind == int(UpdateErrorKind::Busy));
+    // What a window drops for good: a change to a row another desk changed,
+    // removed or held, and a deletion of a row others refer to.
+    const int dropped = int(cds.DropConflicts().size()) + int(cds.DropReferenced().size());
+    QCOMPARE(dropped, kind == int(UpdateErrorKind::Other) ? 0 : 1);
+    QCOMPARE(cds.ChangeCount(), kind == int(UpdateErrorKind::Other) ? 1 : 0);
 }
 
 // Two desks: B's snapshot transaction writes a row A changed and committed
