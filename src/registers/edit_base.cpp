@@ -111,6 +111,16 @@ TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidge
     // A new record gets its code before it is stored, whatever stores it
     // (saving, moving to another record, closing the window).
     ClientDataSet1->BeforePost = [this](platform::DataSet &) { AntesDeGravar(); };
+    // A record stored titles refer to is deleted only while none does,
+    // checked inside the transaction that deletes it, ahead of whatever the
+    // member runs there (its BeforeUpdateRecord, set before or after this).
+    platform::SqlClientDataSet *cds = ClientDataSet1;
+    cds->addUpdateCheck([cds](platform::UpdateStatus kind, const QVariantMap &values) {
+        if (kind != platform::usDeleted)
+            return;
+        if (const std::optional<CadastroReferido> cadastro = CadastroDaTabela(cds->UpdateTable()))
+            VerificaExclusao(*cadastro, values);
+    });
 
     DBEdit1 = NovoCampo(QStringLiteral("DBEdit1"), kCodigo, QStringLiteral("CODIGO"), 0, 0);
 }
@@ -171,18 +181,6 @@ QLabel *TEditCadastro::Rotulo(const QString &field) const
 
 void TEditCadastro::Inicializa()
 {
-    // A record stored titles refer to is deleted only while none does,
-    // checked inside the transaction that deletes it (before what the
-    // member runs there).
-    if (const std::optional<CadastroReferido> cadastro = CadastroDaTabela(ClientDataSet1->UpdateTable())) {
-        auto membro = ClientDataSet1->BeforeUpdateRecord;
-        ClientDataSet1->BeforeUpdateRecord = [cadastro, membro](platform::UpdateStatus kind, const QVariantMap &values) {
-            if (kind == platform::usDeleted)
-                VerificaExclusao(*cadastro, values);
-            if (membro)
-                membro(kind, values);
-        };
-    }
     AbrirTabelas();
     AjustaLarguras();
     HabilitaCampos(this, false);

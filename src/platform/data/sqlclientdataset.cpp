@@ -193,6 +193,11 @@ void SqlClientDataSet::setParam(const QString &name, const QVariant &value)
     m_params.insert(key, value);
 }
 
+void SqlClientDataSet::addUpdateCheck(const std::function<void(UpdateStatus, const QVariantMap &)> &check)
+{
+    m_updateChecks << check;
+}
+
 QVariant SqlClientDataSet::Param(const QString &name) const
 {
     QString key = name.toUpper();
@@ -575,9 +580,13 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
         return false;
     }
     const auto undo = [&db] { QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW")); };
-    if (BeforeUpdateRecord) {
+    if (BeforeUpdateRecord || !m_updateChecks.isEmpty()) {
         try {
-            BeforeUpdateRecord(change.kind, rowMap(change.kind == usDeleted ? row.original : row.values));
+            const QVariantMap values = rowMap(change.kind == usDeleted ? row.original : row.values);
+            for (const auto &check : std::as_const(m_updateChecks))
+                check(change.kind, values);
+            if (BeforeUpdateRecord)
+                BeforeUpdateRecord(change.kind, values);
         } catch (const Error &e) {
             undo();
             refusal.message = e.message();

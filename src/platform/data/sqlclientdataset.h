@@ -115,6 +115,11 @@ public:
     // (a DbError of kind Conflict makes the refusal UpdateErrorKind::Busy,
     // one of kind Referenced UpdateErrorKind::Referenced).
     std::function<void(UpdateStatus kind, const QVariantMap &values)> BeforeUpdateRecord;
+    // A check of the set's owner that runs where BeforeUpdateRecord does,
+    // ahead of it and whatever it is set to, before or after the check was
+    // added (a window's own handler never replaces it). Checks run in the
+    // order added; raising refuses the row as BeforeUpdateRecord does.
+    void addUpdateCheck(const std::function<void(UpdateStatus kind, const QVariantMap &values)> &check);
     // Tells whether the caller already has a transaction open on the
     // connection (Qt cannot tell); ApplyUpdates then joins it.
     std::function<bool()> inTransaction;
@@ -195,6 +200,7 @@ private:
     QStringList m_origins;
     QVector<bool> m_fixedChar; // CHAR columns, by field index // table of each field's column, by field index
     std::vector<std::unique_ptr<Row>> m_deleted;
+    QList<std::function<void(UpdateStatus, const QVariantMap &)>> m_updateChecks;
     qint64 m_changeSeq = 0;
 };
 
