@@ -15,7 +15,10 @@ bool EmTransacao();
 // or the server refuses.
 void IniciaTransacao();
 // Commits; the flag is cleared whether or not the commit succeeds (the
-// transaction is gone either way). Raises platform::Error on failure.
+// transaction is gone either way). Raises platform::Error on failure; a
+// connection lost while the commit waited for its answer raises a
+// platform::DbError of kind ConnectionLost saying the save may have been
+// made and should be looked up before it is made again.
 void ConfirmaTransacao();
 // Rolls back when a transaction is active; never raises.
 void CancelaTransacao();

@@ -1,6 +1,7 @@
 #include "platform/data/sqlclientdataset.h"
 
 #include "platform/data/dberror.h"
+#include "platform/data/lost_connection.h"
 
 #include "platform/text/error.h"
 
@@ -10,6 +11,8 @@
 #include <QSqlRecord>
 #include <QSet>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -223,6 +226,7 @@ void SqlClientDataSet::applyFieldSettings()
 void SqlClientDataSet::doOpen()
 {
     QSqlDatabase db = connection();
+    reconnectIfLost(db);
     if (!db.isValid() || !db.isOpen())
         throw Error(QStringLiteral("Database connection is not open"));
     QSqlQuery query(db);
@@ -300,6 +304,7 @@ QVariant SqlClientDataSet::loadedValue(int field, const QVariant &raw) const
 void SqlClientDataSet::doClose()
 {
     m_deleted.clear();
+    m_inDoubt.clear();
 }
 
 // ---------------------------------------------------------------- change log
@@ -386,6 +391,8 @@ void SqlClientDataSet::CancelUpdates()
     if (!Active())
         return;
     Cancel();
+    // Whatever a commit that got no answer did, nothing is written again.
+    m_inDoubt.clear();
     const Row *keep = currentRow();
     auto &all = rows();
     if (keep && keep->status == RowStatus::Inserted)
@@ -575,6 +582,8 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
 
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT APPLY_ROW"))) {
+        if (classifyDbError(savepoint.lastError()) == DbFailure::ConnectionLost)
+            raiseApplyFailure(savepoint.lastError());
         refusal.message = errorText(savepoint.lastError());
         refusal.kind = refusalKind(classifyDbError(savepoint.lastError()));
         return false;
@@ -588,6 +597,9 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
             if (BeforeUpdateRecord)
                 BeforeUpdateRecord(change.kind, values);
         } catch (const Error &e) {
+            const auto *lost = dynamic_cast<const DbError *>(&e);
+            if (connectionLost() || (lost && lost->kind() == DbFailure::ConnectionLost))
+                throw DbError(lostConnectionMessage(LostWork::NotSaved), DbFailure::ConnectionLost);
             undo();
             refusal.message = e.message();
             const auto *dbError = dynamic_cast<const DbError *>(&e);
@@ -597,12 +609,16 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
     }
     QSqlQuery query(db);
     if (!query.prepare(sql)) {
+        if (classifyDbError(query.lastError()) == DbFailure::ConnectionLost)
+            raiseApplyFailure(query.lastError());
         refusal.message = errorText(query.lastError());
         return false;
     }
     for (const QVariant &v : binds)
         query.addBindValue(v);
     if (!query.exec()) {
+        if (classifyDbError(query.lastError()) == DbFailure::ConnectionLost)
+            raiseApplyFailure(query.lastError());
         refusal.message = errorText(query.lastError());
         refusal.kind = refusalKind(classifyDbError(query.lastError()));
         undo();
@@ -635,10 +651,81 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
     return false;
 }
 
+QSqlError SqlClientDataSet::commitTransaction(QSqlDatabase &db)
+{
+    return db.commit() ? QSqlError() : db.lastError();
+}
+
+void SqlClientDataSet::raiseApplyFailure(const QSqlError &error) const
+{
+    if (classifyDbError(error) == DbFailure::ConnectionLost)
+        throw DbError(lostConnectionMessage(LostWork::NotSaved), DbFailure::ConnectionLost);
+    throw Error(errorText(error));
+}
+
+void SqlClientDataSet::resolveInDoubt(QSqlDatabase &db)
+{
+    if (m_inDoubt.isEmpty())
+        return;
+    // One change tells for the whole transaction: a row it inserted (its
+    // key drawn by the database), else one it changed, else one it deleted.
+    const auto witness = [this](UpdateStatus change) {
+        return std::find_if(m_inDoubt.cbegin(), m_inDoubt.cend(),
+                            [change](const InDoubt &d) { return d.change == change; });
+    };
+    auto it = witness(usInserted);
+    if (it == m_inDoubt.cend())
+        it = witness(usModified);
+    if (it == m_inDoubt.cend())
+        it = m_inDoubt.cbegin();
+    // Raises while the server still does not answer: the doubt stays.
+    const std::optional<QVector<QVariant>> now = readStored(db, it->stored, false);
+    bool committed = it->change == usDeleted ? !now.has_value() : now.has_value();
+    if (committed && it->change != usDeleted) {
+        for (const Field *f : storedColumns(false))
+            committed = committed && sameValue(now->value(f->Index()), it->stored.value(f->Index()));
+    }
+    const QList<InDoubt> inDoubt = std::exchange(m_inDoubt, {});
+    if (!committed)
+        return; // nothing of it was written: the changes are written as any others
+    auto &all = rows();
+    for (const InDoubt &d : inDoubt) {
+        if (d.change == usDeleted) {
+            m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(),
+                                           [&d](const std::unique_ptr<Row> &r) { return r->id == d.row; }),
+                            m_deleted.end());
+            continue;
+        }
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&d](const std::unique_ptr<Row> &r) { return r->id == d.row; });
+        if (found == all.end())
+            continue;
+        Row &row = **found;
+        // What the user changed again since stays a change; the rest is as
+        // the database stored it.
+        for (int i = 0; i < row.values.size(); ++i)
+            if (sameValue(row.values.at(i), d.before.value(i)))
+                row.values[i] = d.stored.value(i);
+        row.original = d.stored;
+        row.status = RowStatus::Unmodified;
+        for (int i = 0; i < row.values.size() && row.status == RowStatus::Unmodified; ++i)
+            if (!sameValue(row.values.at(i), row.original.value(i)))
+                row.status = RowStatus::Modified;
+        clearRefusal(row);
+    }
+    notify(DataEvent::DataSetChanged);
+}
+
 int SqlClientDataSet::ApplyUpdates(int maxErrors)
 {
     checkActive();
     CheckBrowseMode();
+    QSqlDatabase db = connection();
+    const bool joined = inTransaction && inTransaction();
+    if (!joined) {
+        reconnectIfLost(db);
+        resolveInDoubt(db);
+    }
     QList<Change> changes;
     for (const auto &row : rows()) {
         if (row->status == RowStatus::Inserted)
@@ -655,14 +742,16 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change &a, const Change &b) { return a.row->changeSeq < b.row->changeSeq; });
 
-    QSqlDatabase db = connection();
-    const bool joined = inTransaction && inTransaction();
+    // No reconnection under this call's own transaction.
+    std::optional<WriteInProgress> writing;
     if (joined) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SAVEPOINT APPLY_UPDATES")))
-            throw Error(errorText(q.lastError()));
-    } else if (!db.transaction()) {
-        throw Error(errorText(db.lastError()));
+            raiseApplyFailure(q.lastError());
+    } else {
+        writing.emplace();
+        if (!db.transaction())
+            raiseApplyFailure(db.lastError());
     }
 
     // The rows written, as the database stored them: they take these values
@@ -701,8 +790,19 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
         applied.clear();
     } else if (joined) {
         QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT APPLY_UPDATES"));
-    } else if (!db.commit()) {
-        const QString message = errorText(db.lastError());
+    } else if (const QSqlError failure = commitTransaction(db); failure.isValid()) {
+        if (classifyDbError(failure) == DbFailure::ConnectionLost) {
+            // The commit got no answer: it may have been made. The next
+            // apply asks the database before it writes anything again.
+            for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+                const Change &change = *std::find_if(changes.cbegin(), changes.cend(),
+                                                     [row = it.key()](const Change &c) { return c.row == row; });
+                const QVector<QVariant> &before = change.kind == usDeleted ? it.key()->original : it.key()->values;
+                m_inDoubt << InDoubt{it.key()->id, change.kind, before, it.value().isEmpty() ? before : it.value()};
+            }
+            throw DbError(lostConnectionMessage(LostWork::Unknown), DbFailure::ConnectionLost);
+        }
+        const QString message = errorText(failure);
         db.rollback();
         throw Error(message);
     }
@@ -787,6 +887,7 @@ bool SqlClientDataSet::RefreshRecord()
     if (FieldsByNames(m_keyFields).isEmpty() || m_table.isEmpty())
         throw Error(QStringLiteral("Unable to refresh the record: no key fields"));
     QSqlDatabase db = connection();
+    reconnectIfLost(db);
     const std::optional<QVector<QVariant>> stored = readStored(db, row->original, true);
     auto &all = rows();
     if (!stored) {

@@ -21,6 +21,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <optional>
 
 namespace platform {
@@ -137,6 +138,13 @@ public:
     // A row written is read back as the database stored it (the columns of
     // the update table the set reads, memos aside): what the database
     // filled in (keys, defaults, triggers) is what the row then holds.
+    // A lost connection (platform/data/lost_connection.h) raises a DbError
+    // of kind ConnectionLost and every change stays pending: nothing was
+    // written. When it was lost while the commit waited for its answer, the
+    // next ApplyUpdates first asks the database whether that commit was
+    // made (by a row it wrote: one it inserted, else one it changed, else
+    // one it deleted) and, if so, takes those changes as written: nothing
+    // is written twice.
     int ApplyUpdates(int maxErrors);
     QList<UpdateError> UpdateErrors() const;
     // Drops every pending change to a loaded row that was refused as a
@@ -153,6 +161,9 @@ public:
     bool RefreshRecord();
 
 protected:
+    // Commits ApplyUpdates' own transaction; an invalid error when it was
+    // committed.
+    virtual QSqlError commitTransaction(QSqlDatabase &db);
     void doOpen() override;
     void doClose() override;
     void checkCanInsert() override;
@@ -184,6 +195,18 @@ private:
     // them (nothing when the database holds none); raises on failure.
     std::optional<QVector<QVariant>> readStored(QSqlDatabase &db, const QVector<QVariant> &values, bool memos) const;
     QList<UpdateError> dropRefused(bool (*refused)(const Row &));
+    // A change written by a transaction whose commit got no answer.
+    struct InDoubt {
+        qint32 row;               // Row::id
+        UpdateStatus change;
+        QVector<QVariant> before; // the row's values when it was written (a deletion: as loaded)
+        QVector<QVariant> stored; // as the database stored it
+    };
+    // Asks the database whether the changes in doubt were committed; takes
+    // them as written when they were.
+    void resolveInDoubt(QSqlDatabase &db);
+    // Raises a failure of the database that stops ApplyUpdates.
+    [[noreturn]] void raiseApplyFailure(const QSqlError &error) const;
     // A row without a refused change.
     static void clearRefusal(Row &row);
     QVariantMap rowMap(const QVector<QVariant> &values) const;
@@ -201,6 +224,7 @@ private:
     QVector<bool> m_fixedChar; // CHAR columns, by field index // table of each field's column, by field index
     std::vector<std::unique_ptr<Row>> m_deleted;
     QList<std::function<void(UpdateStatus, const QVariantMap &)>> m_updateChecks;
+    QList<InDoubt> m_inDoubt;
     qint64 m_changeSeq = 0;
 };
 

@@ -2,6 +2,7 @@
 // parameters, field settings by name, the change log and ApplyUpdates.
 
 #include "platform/data/dberror.h"
+#include "platform/data/lost_connection.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
 #include "held_desk.h"
@@ -49,6 +50,46 @@ struct Pracas {
     }
 };
 
+// Has the server end the connection, at another desk's request.
+void endConnection(TestDb &db, QSqlDatabase &connection)
+{
+    QSqlQuery mine(connection);
+    QVERIFY(mine.exec("select CURRENT_CONNECTION from RDB$DATABASE") && mine.next());
+    const qlonglong id = mine.value(0).toLongLong();
+    mine.finish();
+    QSqlQuery other(db.anotherConnection());
+    QVERIFY(other.exec(QString("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id)));
+}
+
+// The commit of the first apply gets no answer: the server ends the
+// connection right after it made the commit, or right before.
+class CommitWithoutAnswer : public SqlClientDataSet {
+public:
+    CommitWithoutAnswer(TestDb &db, bool made) : m_db(db), m_made(made) {}
+
+protected:
+    QSqlError commitTransaction(QSqlDatabase &connection) override
+    {
+        if (m_answered)
+            return SqlClientDataSet::commitTransaction(connection);
+        m_answered = true;
+        if (m_made && !connection.commit())
+            return connection.lastError();
+        endConnection(m_db, connection);
+        if (!m_made)
+            return SqlClientDataSet::commitTransaction(connection);
+        // what the client says of the connection once the answer is lost
+        QSqlQuery next(connection);
+        next.exec("select 1 from RDB$DATABASE");
+        return next.lastError();
+    }
+
+private:
+    TestDb &m_db;
+    bool m_made;
+    bool m_answered = false;
+};
+
 } // namespace
 
 class TestSqlClientDataSet : public QObject {
@@ -68,6 +109,8 @@ private slots:
     void rowChangedByAnotherUser();
     void refusalsHaveAKind_data();
     void refusalsHaveAKind();
+    void commitWithoutAnswer_data();
+    void commitWithoutAnswer();
 };
 
 void TestSqlClientDataSet::openWithParameterOnDefaultConnection()
@@ -471,6 +514,78 @@ void TestSqlClientDataSet::refusalsHaveAKind()
     const int dropped = int(cds.DropConflicts().size()) + int(cds.DropReferenced().size());
     QCOMPARE(dropped, kind == int(UpdateErrorKind::Other) ? 0 : 1);
     QCOMPARE(cds.ChangeCount(), kind == int(UpdateErrorKind::Other) ? 1 : 0);
+}
+
+void TestSqlClientDataSet::commitWithoutAnswer_data()
+{
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<bool>("insert"); // a new row among the changes (else edits and a deletion only)
+    QTest::newRow("made, with a new row") << true << true;
+    QTest::newRow("made, edits only") << true << false;
+    QTest::newRow("not made") << false << true;
+}
+
+// The connection is lost while the commit of ApplyUpdates waits for its
+// answer: the changes stay pending, and once connected again the next apply
+// asks the database whether the commit was made. Each change is in the
+// database once, as written.
+void TestSqlClientDataSet::commitWithoutAnswer()
+{
+    QFETCH(bool, made);
+    QFETCH(bool, insert);
+    TestDb db;
+    seedPracas(db);
+    CommitWithoutAnswer cds(db, made);
+    cds.setConnection(db.connection());
+    cds.setCommandText("select CODIGO, DESCRICAO from PRACAS order by CODIGO");
+    cds.setUpdateTable("PRACAS");
+    cds.setKeyFields("CODIGO");
+    cds.setUpdateMode(UpdateMode::WhereAll);
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("MINHA");
+    cds.Post();
+    cds.Last();
+    cds.Delete();
+    if (insert) {
+        cds.Append();
+        cds.FieldByName("CODIGO")->setAsInteger(8);
+        cds.FieldByName("DESCRICAO")->setAsString("OITO");
+        cds.Post();
+    }
+    const int changes = insert ? 3 : 2;
+    const QList<QVariantList> written = insert ? QList<QVariantList>{{1, "MINHA"}, {2, "NORTE"}, {8, "OITO"}}
+                                               : QList<QVariantList>{{1, "MINHA"}, {2, "NORTE"}};
+
+    try {
+        cds.ApplyUpdates(-1);
+        QFAIL("the lost connection was not told");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbFailure::ConnectionLost);
+        QCOMPARE(e.message(), lostConnectionMessage(LostWork::Unknown));
+    }
+    QVERIFY(connectionLost());
+    QCOMPARE(cds.ChangeCount(), changes);
+
+    // Connected again (the program does it at its next action).
+    QSqlDatabase connection = db.connection();
+    connection.close();
+    QVERIFY(connection.open());
+    setConnectionLost(false);
+    const QList<QVariantList> before{{1, "CENTRO"}, {2, "NORTE"}, {3, "SUL"}};
+    QCOMPARE(pracas(db), made ? written : before);
+
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(cds.ChangeCount(), 0);
+    QCOMPARE(pracas(db), written);
+    QVERIFY(cds.Locate("CODIGO", 1, {}));
+    QCOMPARE(cds.FieldByName("DESCRICAO")->AsString(), QString("MINHA"));
+    // Written once more, the rows are as the database holds them.
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("OUTRA");
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(db.value("select DESCRICAO from PRACAS where CODIGO = 1").toString(), QString("OUTRA"));
 }
 
 // Two desks: B's snapshot transaction writes a row A changed and committed
