@@ -3,6 +3,7 @@
 #include "core/firebird_win1252.h"
 #include "core/transacao.h"
 #include "core/utils.h"
+#include "platform/data/dberror.h"
 #include "platform/data/lost_connection.h"
 #include "platform/text/error.h"
 
@@ -56,6 +57,12 @@ void abre(QSqlDatabase &connection)
 {
     if (connection.open())
         return;
+    // A server that does not answer: said in words, the client's text after
+    // (it names the host).
+    if (platform::classifyDbError(connection.lastError()) == platform::DbFailure::ConnectionLost)
+        throw platform::Error(QStringLiteral("O servidor do banco de dados não está respondendo: não foi possível "
+                                             "conectar a ele.\n")
+                              + platform::dbErrorText(connection.lastError()));
     const QString texto = MensagemBanco(connection.lastError());
     // The embedded engine of another program of this machine holds the file
     // alone (it runs in the Super mode): said first in words, the engine's

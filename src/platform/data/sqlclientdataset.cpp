@@ -724,7 +724,14 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
     const bool joined = inTransaction && inTransaction();
     if (!joined) {
         reconnectIfLost(db);
-        resolveInDoubt(db);
+        try {
+            resolveInDoubt(db);
+        } catch (const Error &) {
+            if (!connectionLost())
+                throw;
+            // Still no answer: the doubt stays, nothing is written.
+            throw DbError(lostConnectionMessage(LostWork::Unknown), DbFailure::ConnectionLost);
+        }
     }
     QList<Change> changes;
     for (const auto &row : rows()) {
