@@ -3,6 +3,7 @@
 
 #include "carteira.h"
 #include "janela.h"
+#include "paste_menu.h"
 
 #include "controls/calc_edit.h"
 #include "controls/currency_edit.h"
@@ -22,10 +23,12 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/recibo.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -129,6 +132,8 @@ private slots:
     void baixaParcialEmDuasVezes();
     void baixaParcialRecusada_data();
     void baixaParcialRecusada();
+    void baixaParcialColada_data();
+    void baixaParcialColada();
     void dataDaBaixaVazia();
     void prorrogacao_data();
     void prorrogacao();
@@ -486,6 +491,70 @@ void TestBaixaTitulos::baixaParcialRecusada()
     QVERIFY(j.recibos.isEmpty());
     QVERIFY(!EmTransacao());
     VERIFY_DIALOGS(dialogs);
+}
+
+void TestBaixaTitulos::baixaParcialColada_data()
+{
+    QTest::addColumn<bool>("peloMenu"); // the box's context menu, else Ctrl+V
+    QTest::newRow("Ctrl+V") << false;
+    QTest::newRow("menu") << true;
+}
+
+void TestBaixaTitulos::baixaParcialColada()
+{
+    QFETCH(bool, peloMenu);
+    const struct {
+        const char *colado;
+        double pago; // 0: refused with the conversion error
+    } casos[] = {
+        // Read as every numeric edit reads a paste: a point that cannot
+        // group thousands is the decimal comma.
+        {"1000.00", 1000},
+        {"10.50", 10.5},
+        {"1.5", 1.5},
+        {"1000.00\n", 1000}, // a spreadsheet's cell
+        {"1.000", 1000},
+        {"1.000,00", 1000},
+        {"1.234.567,89", 1234567.89},
+        {"250,75", 250.75},
+        // Neither a thousands separator nor the only decimal one.
+        {"1,000.50", 0},
+        {"1.000.00", 0},
+    };
+    Carteira c;
+    c.titulo(10, hoje(10), 2000000);
+    ScriptedDialogs dialogs;
+    Janela j;
+    digita(j.w._EdtNosso_Numero, "10");
+    j.tipo(T_frmBaixaTitulos::BaixaParcialTipo);
+
+    // Each amount pasted into the real box over its "0,00", then "OK".
+    QString colado;
+    platform::ScopedShownHook hook([&](QWidget *caixa) {
+        auto *edit = caixa->findChild<QLineEdit *>("Edit");
+        QVERIFY(edit);
+        QApplication::clipboard()->setText(colado);
+        if (peloMenu)
+            QVERIFY(PasteThroughContextMenu(edit));
+        else
+            QTest::keySequence(edit, QKeySequence::Paste);
+        clica(caixa->findChild<QPushButton *>("OK"));
+    });
+    double saldo = 2000000;
+    for (const auto &caso : casos) {
+        colado = caso.colado;
+        dialogs.showInput("Valor - Sep. decimal (,)");
+        if (caso.pago == 0)
+            dialogs.expect(mtError, QStringLiteral("'%1' is not a valid floating point value").arg(colado.trimmed()));
+        const qsizetype recibos = j.recibos.size();
+        clica(j.w.SpeedButton2);
+        VERIFY_DIALOGS(dialogs);
+        saldo = round2(saldo - caso.pago);
+        QCOMPARE(c.linha(10)["SALDO"].toDouble(), saldo);
+        QCOMPARE(j.recibos.size(), recibos + (caso.pago == 0 ? 0 : 1));
+        if (caso.pago != 0)
+            QCOMPARE(j.recibos.last().valor, caso.pago);
+    }
 }
 
 void TestBaixaTitulos::dataDaBaixaVazia()
