@@ -235,6 +235,9 @@ private slots:
     void campoCheioPassaAdiante();
     void alteracao();
     void cancelarAlteracao();
+    void alteracaoComVencimentoAntesDaEntrada();
+    void tituloSemSacado_data();
+    void tituloSemSacado();
     void correcaoMudaSoOQueToca_data();
     void correcaoMudaSoOQueToca();
     void valorAbaixoDoPagoRecusado_data();
@@ -658,6 +661,66 @@ void TestEditOperacao::cancelarAlteracao()
     fecha(w);
     QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1500.0);
     QCOMPARE(b.linha("A1")["SALDO"].toDouble(), 700.0); // 800,00 paid stay paid
+    VERIFY_DIALOGS(dialogs);
+}
+
+// A due date before the entry date is refused by "Alterar" as it is when a
+// title is added, and nothing is written.
+void TestEditOperacao::alteracaoComVencimentoAntesDaEntrada()
+{
+    Base b;
+    const QVariantMap antes = b.linha("A2");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    digitaData(w->DTVencimento, Entrada.addDays(-1));
+    dialogs.expect(mtError, "Data de Vencimento não pode ser meno que a data da entrada.");
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w->EmAlteracao());
+    QCOMPARE(QApplication::focusWidget(), w->DTVencimento);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+
+    clica(w->_btnCancelar);
+    fecha(w);
+    QCOMPARE(b.linha("A2"), antes);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::tituloSemSacado_data()
+{
+    QTest::addColumn<QString>("documento"); // typed after the double click
+    QTest::addColumn<int>("sacado");        // SACADOS stored
+    QTest::newRow("corrigido sem sacado") << QString() << 0;
+    QTest::newRow("sacado escolhido") << CpfJose << 1;
+}
+
+// A title stored without a registered debtor (the collection mode stores
+// none) is corrected like any other: it stays without one unless a
+// debtor's document is typed.
+void TestEditOperacao::tituloSemSacado()
+{
+    QFETCH(QString, documento);
+    QFETCH(int, sacado);
+
+    Base b;
+    b.db.exec("UPDATE MOVIMENTO_GERAL SET SACADOS = 0 WHERE NUM_TITULO = 'A2'");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QString());
+    QCOMPARE(w->edt_NomeSacado->text(), QString());
+    digita(w->EdtValor, "600");
+    if (!documento.isEmpty())
+        digita(w->edt_cpf_cnpj, documento);
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(!w->EmAlteracao());
+    fecha(w);
+    const QVariantMap r = b.linha("A2");
+    QCOMPARE(r["SACADOS"].toInt(), sacado);
+    QCOMPARE(r["VALOR_TITULO"].toDouble(), 600.0);
+    QCOMPARE(r["SALDO"].toDouble(), 600.0);
     VERIFY_DIALOGS(dialogs);
 }
 
