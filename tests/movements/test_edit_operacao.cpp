@@ -955,8 +955,8 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     // Someone else removes the title meanwhile.
     const int nossoNumero = b.linha("A2")["NOSSO_NUMERO"].toInt();
     b.db.exec("DELETE FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'A2'");
-    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra estação.\n"
-                                     "Nada foi gravado. Pesquise novamente e repita a operação.")
+    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra janela ou "
+                                     "estação.\nNada foi gravado. Pesquise novamente e repita a operação.")
                                  .arg(nossoNumero);
 
     dialogs.expect(mtConfirmation, recusaAoFechar(Excluido), mrNo);
