@@ -689,10 +689,13 @@ void TestEditOperacao::alteracaoComVencimentoAntesDaEntrada()
 
 void TestEditOperacao::tituloSemSacado_data()
 {
+    QTest::addColumn<int>("antes");         // SACADOS stored before
     QTest::addColumn<QString>("documento"); // typed after the double click
-    QTest::addColumn<int>("sacado");        // SACADOS stored
-    QTest::newRow("corrigido sem sacado") << QString() << 0;
-    QTest::newRow("sacado escolhido") << CpfJose << 1;
+    QTest::addColumn<int>("sacado");        // SACADOS stored after
+    QTest::newRow("corrigido sem sacado") << 0 << QString() << 0;
+    QTest::newRow("sacado escolhido") << 0 << CpfJose << 1;
+    // Debtor 3 is registered without a document.
+    QTest::newRow("sacado sem documento") << 3 << QString() << 3;
 }
 
 // A title stored without a registered debtor (the collection mode stores
@@ -700,16 +703,18 @@ void TestEditOperacao::tituloSemSacado_data()
 // debtor's document is typed.
 void TestEditOperacao::tituloSemSacado()
 {
+    QFETCH(int, antes);
     QFETCH(QString, documento);
     QFETCH(int, sacado);
 
     Base b;
-    b.db.exec("UPDATE MOVIMENTO_GERAL SET SACADOS = 0 WHERE NUM_TITULO = 'A2'");
+    b.db.exec("INSERT INTO SACADOS (CODIGO, NOME) VALUES (3, 'SEM DOCUMENTO')");
+    b.db.exec(QString("UPDATE MOVIMENTO_GERAL SET SACADOS = %1 WHERE NUM_TITULO = 'A2'").arg(antes));
     ScriptedDialogs dialogs;
     QPointer<T_frmEditOperacao> w = b.abre();
     duploClique(w, "A2");
     QCOMPARE(w->edt_cpf_cnpj->Text(), QString());
-    QCOMPARE(w->edt_NomeSacado->text(), QString());
+    QCOMPARE(w->edt_NomeSacado->text(), antes == 3 ? QString("SEM DOCUMENTO") : QString());
     digita(w->EdtValor, "600");
     if (!documento.isEmpty())
         digita(w->edt_cpf_cnpj, documento);
