@@ -604,6 +604,12 @@ void T_frmBaixaTitulos::SpeedButton4Click()
         // kept owes its whole face value again.
         m.Saldo = m.SaldoBaixado.value_or(m.ValorTitulo);
         m.SaldoBaixado.reset();
+        // So does the due date: a partial payment that settled the title
+        // moved it to the payment date and kept the one before; a "Baixa
+        // Total" keeps none and left the due date as it was.
+        if (!m.VencimentoAnterior.isNull())
+            m.DataVencimento = m.VencimentoAnterior;
+        m.VencimentoAnterior = QDate();
         m.Status = QStringLiteral("A");
         movements::GravaTitulo(m.SqlGravaNossoNumero(), nome);
     });
