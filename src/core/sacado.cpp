@@ -51,6 +51,8 @@ const QString &colunaCpf()
 
 qsizetype EscolheDevedor(const QList<DevedorEncontrado> &encontrados)
 {
+    if (encontrados.size() < 2)
+        return encontrados.size() - 1;
     qsizetype escolhido = -1;
     auto ordem = [](const DevedorEncontrado &d) { return std::tuple(!guardadoEmDigitos(d.documento), d.codigo); };
     for (qsizetype i = 0; i < encontrados.size(); ++i)
@@ -150,8 +152,14 @@ QHash<QString, int> DevedoresDosDocumentos(const QStringList &documentos)
             if (!query.exec())
                 throw platform::Error(MensagemBanco(query.lastError()));
             while (query.next()) {
+                // The document's digits: the column as stored by the first
+                // look-up (equal but for trailing blanks), the digits of the
+                // stored text by the others.
+                QString digitos = query.value(0).toString();
+                while (digitos.endsWith(u' '))
+                    digitos.chop(1);
                 const DevedorEncontrado d{query.value(1).toInt(), query.value(2).toString()};
-                QList<DevedorEncontrado> &doDocumento = encontrados[emDigitos(query.value(0).toString())];
+                QList<DevedorEncontrado> &doDocumento = encontrados[digitos];
                 // The last batch's repeated document gives its rows again.
                 if (std::none_of(doDocumento.cbegin(), doDocumento.cend(),
                                  [&d](const DevedorEncontrado &e) { return e.codigo == d.codigo; }))

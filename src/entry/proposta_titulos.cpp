@@ -27,9 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableView>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <initializer_list>
