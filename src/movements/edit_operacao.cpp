@@ -384,11 +384,7 @@ bool T_frmEditOperacao::ValidarCampos()
         return erro(QStringLiteral("Fator não pode ser vazio."), EdtFator);
     if (!DTEntrada->TextStored())
         return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
-    if (!ValidarValorVencimento())
-        return false;
-    if (DTEntrada->Date() > DTVencimento->Date())
-        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
-    return true;
+    return ValidarValorVencimento();
 }
 
 bool T_frmEditOperacao::ValidarValorVencimento()
@@ -400,6 +396,8 @@ bool T_frmEditOperacao::ValidarValorVencimento()
         return erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
     if (!DTVencimento->TextStored())
         return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
+    if (DTEntrada->Date() > DTVencimento->Date())
+        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
     return true;
 }
 
@@ -534,19 +532,29 @@ void T_frmEditOperacao::DBGrid1DblClick()
     edt_NomeSacado->setText(sacado.Nome);
     // As the edits show them: what "Alterar" tells changed from untouched.
     m_prazoCarregado = PrazoDigitado();
+    m_sacadoCarregado = sacado.Codigo;
+    m_sacadoSemDocumento = sacado.Codigo == 0 || (sacado.Encontrado && SoNumeros(sacado.Cgc).isEmpty());
     ModoInclusao(false);
 }
 
 void T_frmEditOperacao::_btnAlteraClick()
 {
     TSacado sacado;
-    sacado.Cgc = SoNumeros(edt_cpf_cnpj->Text()).left(18);
-    sacado.BuscaCgc();
-    if (!sacado.Encontrado) {
-        Informacao(QStringLiteral("Sacado não encontrado"));
-        return;
+    if (m_sacadoSemDocumento && SoNumeros(edt_cpf_cnpj->Text()).isEmpty()) {
+        // A title stored without a registered debtor (the collection mode
+        // stores none), or with one that has no document, keeps it while
+        // no document is typed.
+        sacado.Codigo = m_sacadoCarregado;
+    } else {
+        sacado.Cgc = SoNumeros(edt_cpf_cnpj->Text()).left(18);
+        sacado.BuscaCgc();
+        if (!sacado.Encontrado) {
+            Informacao(QStringLiteral("Sacado não encontrado"));
+            return;
+        }
     }
-    // A title is never written without a value or a due date.
+    // A title is never written without a value or a due date, nor due
+    // before its entry.
     if (!ValidarValorVencimento())
         return;
 

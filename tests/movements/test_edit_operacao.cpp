@@ -239,6 +239,9 @@ private slots:
     void campoCheioPassaAdiante();
     void alteracao();
     void cancelarAlteracao();
+    void alteracaoComVencimentoAntesDaEntrada();
+    void tituloSemSacado_data();
+    void tituloSemSacado();
     void correcaoMudaSoOQueToca_data();
     void correcaoMudaSoOQueToca();
     void valorAbaixoDoPagoRecusado_data();
@@ -667,6 +670,71 @@ void TestEditOperacao::cancelarAlteracao()
     VERIFY_DIALOGS(dialogs);
 }
 
+// A due date before the entry date is refused by "Alterar" as it is when a
+// title is added, and nothing is written.
+void TestEditOperacao::alteracaoComVencimentoAntesDaEntrada()
+{
+    Base b;
+    const QVariantMap antes = b.linha("A2");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    digitaData(w->DTVencimento, Entrada.addDays(-1));
+    dialogs.expect(mtError, "Data de Vencimento não pode ser meno que a data da entrada.");
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w->EmAlteracao());
+    QCOMPARE(QApplication::focusWidget(), w->DTVencimento);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+
+    clica(w->_btnCancelar);
+    fecha(w);
+    QCOMPARE(b.linha("A2"), antes);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::tituloSemSacado_data()
+{
+    QTest::addColumn<int>("antes");         // SACADOS stored before
+    QTest::addColumn<QString>("documento"); // typed after the double click
+    QTest::addColumn<int>("sacado");        // SACADOS stored after
+    QTest::newRow("corrigido sem sacado") << 0 << QString() << 0;
+    QTest::newRow("sacado escolhido") << 0 << CpfJose << 1;
+    // Debtor 3 is registered without a document.
+    QTest::newRow("sacado sem documento") << 3 << QString() << 3;
+}
+
+// A title stored without a registered debtor (the collection mode stores
+// none) is corrected like any other: it stays without one unless a
+// debtor's document is typed.
+void TestEditOperacao::tituloSemSacado()
+{
+    QFETCH(int, antes);
+    QFETCH(QString, documento);
+    QFETCH(int, sacado);
+
+    Base b;
+    b.db.exec("INSERT INTO SACADOS (CODIGO, NOME) VALUES (3, 'SEM DOCUMENTO')");
+    b.db.exec(QString("UPDATE MOVIMENTO_GERAL SET SACADOS = %1 WHERE NUM_TITULO = 'A2'").arg(antes));
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QString());
+    QCOMPARE(w->edt_NomeSacado->text(), antes == 3 ? QString("SEM DOCUMENTO") : QString());
+    digita(w->EdtValor, "600");
+    if (!documento.isEmpty())
+        digita(w->edt_cpf_cnpj, documento);
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(!w->EmAlteracao());
+    fecha(w);
+    const QVariantMap r = b.linha("A2");
+    QCOMPARE(r["SACADOS"].toInt(), sacado);
+    QCOMPARE(r["VALOR_TITULO"].toDouble(), 600.0);
+    QCOMPARE(r["SALDO"].toDouble(), 600.0);
+    VERIFY_DIALOGS(dialogs);
+}
+
 namespace {
 
 // Title A2 made a title of 1.000,00 at factor 3 for 45 days, bought with
@@ -898,8 +966,8 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     // Someone else removes the title meanwhile.
     const int nossoNumero = b.linha("A2")["NOSSO_NUMERO"].toInt();
     b.db.exec("DELETE FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'A2'");
-    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra estação.\n"
-                                     "Nada foi gravado. Pesquise novamente e repita a operação.")
+    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra janela ou "
+                                     "estação.\nNada foi gravado. Pesquise novamente e repita a operação.")
                                  .arg(nossoNumero);
 
     dialogs.expect(mtConfirmation, recusaAoFechar(Excluido), mrNo);
