@@ -148,6 +148,10 @@ QString lostConnectionMessage(LostWork work)
 
 QString userMessage(const QSqlError &error)
 {
+    // A statement refused on a connection left closed by a lost server (the
+    // driver gives no error then).
+    if (error.type() == QSqlError::NoError && connectionLost())
+        return lostConnectionMessage();
     switch (classifyDbError(error)) {
     case DbFailure::Conflict:
         return conflictMessage(QString());

@@ -227,6 +227,8 @@ void SqlClientDataSet::doOpen()
 {
     QSqlDatabase db = connection();
     reconnectIfLost(db);
+    if (db.isValid() && !db.isOpen() && connectionLost())
+        throw DbError(lostConnectionMessage(), DbFailure::ConnectionLost);
     if (!db.isValid() || !db.isOpen())
         throw Error(QStringLiteral("Database connection is not open"));
     QSqlQuery query(db);
