@@ -12,10 +12,12 @@
 #include "core/consulta.h"
 #include "core/utils.h"
 #include "entry/proposta_simples.h"
+#include "movements/edit_operacao.h"
 #include "platform/data/dberror.h"
 #include "platform/data/lookup.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ui/mask_edit.h"
+#include "platform/ui/mdi.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/scripted_dialogs.h"
 #include "registers/edit_cedente.h"
@@ -77,6 +79,7 @@ class TestConexaoPerdida : public QObject {
 private slots:
     void cadastro();
     void compra();
+    void correcaoDeTitulo();
 };
 
 // A change of an assignor is saved after the connection was ended: refused
@@ -147,6 +150,45 @@ void TestConexaoPerdida::compra()
     QCOMPARE(compra->CDS.RecordCount(), 0);
     QCOMPARE(amb.db().rows("SELECT CODIGO_CEDENTE, NO_ADITIVO, VALOR_TITULO FROM MOVIMENTO_GERAL"),
              (QList<QVariantList>{{7, 1, 700.0}}));
+}
+
+// A title corrected in the title editor, written when the window closes
+// after the connection was ended: not written, the window stays with the
+// correction when the user says so; closed again, it is written once.
+void TestConexaoPerdida::correcaoDeTitulo()
+{
+    Ambiente amb;
+    semeia(amb.db());
+    amb.db().exec("INSERT INTO MOVIMENTO_GERAL (NO_ADITIVO, CODIGO_CEDENTE, SACADOS, NUM_TITULO, DATA_ENTRADA, "
+                  "DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, FATOR, COMPENSACAO, STATUS, BAIXA) "
+                  "VALUES (1, 7, 5, '1001', '2031-05-06', '2031-06-20', '2031-06-20', 700, 700, 3, 1, 'A', 'N')");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = new T_frmEditOperacao;
+    w->Chamador = QStringLiteral("Operacoes");
+    w->NoAditivo = 1;
+    w->CodigoCedente = 7;
+    w->NomeCedente = QStringLiteral("ACME FOMENTO LTDA");
+    w->DataEntrada = QDate(2031, 5, 6);
+    w->MostrarCabecalho();
+    platform::ShowChildWindow(w);
+    w->DBGrid1DblClick();
+    w->EdtValor->SetValue(750);
+    w->_btnAlteraClick();
+    QCOMPARE(w->CDS->ChangeCount(), 1);
+    derruba(amb.db());
+
+    dialogs.expect(mtConfirmation,
+                   kNadaGravado + "\n\nFechar a janela mesmo assim? As alterações não gravadas serão perdidas.", mrNo);
+    w->_btnFecharClick();
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w);
+    QCOMPARE(w->CDS->ChangeCount(), 1);
+
+    w->_btnFecharClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(!w);
+    QCOMPARE(amb.db().rows("SELECT VALOR_TITULO, SALDO FROM MOVIMENTO_GERAL"), (QList<QVariantList>{{750.0, 750.0}}));
 }
 
 QTEST_MAIN(TestConexaoPerdida)
