@@ -151,13 +151,19 @@ public:
         m_stuck.setInterval(200);
         // A key sent again that Qt read and never delivered to a window (an
         // input method named in QT_IM_MODULE took it) lets the next one go
-        // on; one the X server never gave back (its window was destroyed
-        // meanwhile) waits again, first.
+        // on. One the X server has not given back yet is waited for while
+        // its window is there; once the window is destroyed (the server
+        // drops an event sent to it) it waits again, first, for the next.
         QObject::connect(&m_stuck, &QTimer::timeout, [this] {
             if (!m_inFlight)
                 return;
-            if (!m_readBack)
+            if (!m_readBack) {
+                if (ourWindow(m_sentTo)) {
+                    m_stuck.start();
+                    return;
+                }
                 m_held.prepend(m_sent);
+            }
             m_inFlight = false;
             m_changed();
         });
