@@ -321,7 +321,7 @@ public:
         const QWindowList windows = QGuiApplication::topLevelWindows();
         if (std::none_of(windows.begin(), windows.end(), [window](QWindow *w) { return w != window && w->isVisible(); }))
             return;
-        if (windowManagerWindow() == XCB_NONE || !windowManagerAnswersProbe() || !focusOnAnotherProgram())
+        if (!focusOnAnotherProgram() || windowManagerWindow() == XCB_NONE || !windowManagerAnswersProbe())
             return;
         window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
         m_unfocused.push_back(window);
