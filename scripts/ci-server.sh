@@ -10,10 +10,18 @@
 # is stopped on exit: nothing of the machine's own Firebird set-up is read or
 # changed, and a system server already running is left alone.
 #
-# Usage: scripts/ci-server.sh [BUILD_DIR]   (default build/, already built)
+# The tests may stop the server and start it again (a server restarted under
+# the desks): FACTORING_TEST_SERVER_CONTROL names a script of this run that
+# takes "stop" (returns once the server has ended) or "start" (returns once
+# it listens again). The test that does so runs alone (CTest RUN_SERIAL).
+#
+# Usage: scripts/ci-server.sh [BUILD_DIR [CTEST_ARGS...]]
+#   (default build/, already built; CTEST_ARGS choose other tests than the
+#   labels "desks" and "server", e.g. -R test_app_servidor_reiniciado)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
+shift || true
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -52,7 +60,7 @@ done
 [ -n "$port" ] || { echo "no free port for the test server" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/factoring-server.XXXXXX)"
-# The process whose command line is the one started below.
+# The process whose command line is the one the server is started with.
 server_process() {
   local want="$server_bin -e $work/root -el $work/lock " cmd p
   for p in /proc/[0-9]*; do
@@ -61,22 +69,47 @@ server_process() {
     if [ "$cmd" = "$want" ]; then echo "${p#/proc/}"; return; fi
   done
 }
-server_pid=""
 # Still running (a stopped process left to a parent that does not reap it
 # counts as gone).
 alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null; }
-stop_server() {
-  # Stopped before it was seen to listen: look for it once more.
-  if [ -z "$server_pid" ] && [ -n "${server_bin:-}" ]; then server_pid="$(server_process || true)"; fi
-  if [ -n "$server_pid" ] && alive "$server_pid"; then
-    kill "$server_pid" 2>/dev/null || true
-    for _ in $(seq 100); do alive "$server_pid" || break; sleep 0.1; done
-    if alive "$server_pid"; then kill -KILL "$server_pid" 2>/dev/null || true; fi
+as_server() {
+  setpriv --reuid=firebird --regid=firebird --init-groups \
+    env -u ISC_PASSWORD -u ISC_USER FIREBIRD="$work/root" FIREBIRD_LOCK="$work/lock" "$@"
+}
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+# Starts the server and returns once it listens (bounded: 30 s). The server
+# may put itself in the background (a new process); either way its process
+# is the one started with this run's own root folder.
+start_server() {
+  as_server "$server_bin" -e "$work/root" -el "$work/lock" >>"$work/server.log" 2>&1 </dev/null &
+  local pid=""
+  for _ in $(seq 300); do
+    pid="$(server_process)"
+    if [ -n "$pid" ] && listening; then return 0; fi
+    sleep 0.1
+  done
+  cat "$work/server.log" >&2
+  echo "the test server did not start on 127.0.0.1/$port" >&2
+  return 1
+}
+# Stops the server (looked up by its command line, also when it was
+# restarted or stopped before it was seen to listen) and returns once it
+# has ended.
+stop_process() {
+  local pid
+  pid="$(server_process || true)"
+  if [ -n "$pid" ] && alive "$pid"; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do alive "$pid" || break; sleep 0.1; done
+    if alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
   fi
+}
+stop_server() {
+  if [ -n "${server_bin:-}" ]; then stop_process; fi
   rm -rf "$work"
 }
 trap stop_server EXIT
-
 chmod 755 "$work"
 mkdir -p "$work/root" "$work/lock" "$work/data"
 for f in "$engine"/*; do
@@ -105,11 +138,6 @@ chown firebird:firebird "$work"
 # The tests (this user) make their databases here; the server opens them.
 chmod 1777 "$work/data"
 
-as_server() {
-  setpriv --reuid=firebird --regid=firebird --init-groups \
-    env -u ISC_PASSWORD -u ISC_USER FIREBIRD="$work/root" FIREBIRD_LOCK="$work/lock" "$@"
-}
-
 # The security database of this server alone, with SYSDBA's password of this run.
 password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 sec="$work/security3.fdb"
@@ -117,22 +145,20 @@ echo "create database '$sec';" | as_server timeout 120 isql-fb -q >/dev/null
 as_server timeout 120 isql-fb -q -user SYSDBA -i /usr/share/firebird/3.0/security.sql "$sec" >/dev/null
 echo "create user SYSDBA password '$password';" | as_server timeout 120 isql-fb -q -user SYSDBA "$sec" >/dev/null
 
-# The server may put itself in the background (a new process); either way its
-# process is the one started with this run's own root folder.
-as_server "$server_bin" -e "$work/root" -el "$work/lock" >"$work/server.log" 2>&1 </dev/null &
-# Ready when it listens (bounded: 30 s).
-for _ in $(seq 300); do
-  server_pid="$(server_process)"
-  if [ -n "$server_pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  sleep 0.1
-done
-if [ -z "$server_pid" ] || ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  cat "$work/server.log" >&2
-  echo "the test server did not start on 127.0.0.1/$port" >&2
-  exit 1
-fi
-echo "Firebird server on 127.0.0.1/$port (pid $server_pid)"
+start_server
+# What the tests run to stop the server and start it again.
+{
+  echo '#!/usr/bin/env bash'
+  echo 'set -euo pipefail'
+  declare -p server_bin work port
+  declare -f server_process alive as_server listening start_server stop_process
+  echo 'case "${1:-}" in stop) stop_process ;; start) start_server ;; *) echo "usage: $0 stop|start" >&2; exit 2 ;; esac'
+} >"$work/server-control"
+chmod 700 "$work/server-control"
+echo "Firebird server on 127.0.0.1/$port (pid $(server_process))"
 
 export QT_QPA_PLATFORM=offscreen
+if [ "$#" -eq 0 ]; then set -- -L '^(desks|server)$'; fi
 FACTORING_TEST_SERVER="127.0.0.1/$port" FACTORING_TEST_SERVER_DIR="$work/data" ISC_PASSWORD="$password" \
-  ctest --test-dir "$build" -L '^(desks|server)$' --output-on-failure -j"$(nproc)"
+  FACTORING_TEST_SERVER_CONTROL="$work/server-control" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

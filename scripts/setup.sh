@@ -10,7 +10,9 @@ set -euo pipefail
 # that must take their place among the keys typed with them
 # (src/platform/ui/composed_text.cpp); headers only, nothing at run time.
 # libxcb1-dev: the X11 client header and library, for the keys typed around a
-# message box under X (src/platform/ui/key_handoff.cpp).
+# message box under X (src/platform/ui/key_handoff.cpp); libxcb-xinput-dev:
+# the layout of the mouse events Qt reads (XInput 2), for the clicks that
+# wait their turn behind those keys (a header only: nothing linked).
 # openbox, libxcb-xtest0-dev: the window manager of the X stage of CI and the
 # XTest extension its test types with (scripts/ci-x11.sh, tests/x11).
 PACKAGES=(
@@ -18,7 +20,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev libqt6sql6-ibase libgl-dev
   firebird3.0-server-core libfbclient2 firebird3.0-utils firebird-dev
   libcups2-dev
-  libxcb1-dev libxcb-xtest0-dev
+  libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth openbox poppler-utils
 )

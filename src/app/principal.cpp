@@ -386,12 +386,7 @@ void T_frmPrincipal::InstalaSinais()
 
 void T_frmPrincipal::FechaBanco()
 {
-    QSqlDatabase banco = Conexao();
-    if (!banco.isValid() || !banco.isOpen())
-        return;
-    if (EmTransacao())
-        CancelaTransacao();
-    banco.close();
+    FechaConexao();
 }
 
 void T_frmPrincipal::keyPressEvent(QKeyEvent *event)

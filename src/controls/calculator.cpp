@@ -1,5 +1,6 @@
 #include "controls/calculator.h"
 
+#include "platform/text/amount_text.h"
 #include "platform/text/format.h"
 
 #include <QApplication>
@@ -361,8 +362,9 @@ void TCalculatorPanel::PasteDisplay()
         return;
     QString text = clip;
     text.remove(QString::fromUtf16(platform::CurrencyString));
+    // Read as every amount pasted into the numeric edits is.
     double value = 0;
-    if (TryStrToFloat(text.trimmed(), value) && qIsFinite(value)) {
+    if (platform::TryStrToAmount(text, value) && qIsFinite(value)) {
         SetDisplay(value);
         m_suppliedOperand = m_status != csError;
     } else {

@@ -1,6 +1,7 @@
 #include "controls/num_edit.h"
 
 #include "controls/calculator.h"
+#include "platform/text/amount_text.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 
@@ -499,21 +500,32 @@ bool TCustomNumEdit::acceptsText(const QString &candidate) const
     return parseNumber(TextToValText(candidate), value);
 }
 
-void TCustomNumEdit::insertChecked(const QString &fragment)
+std::optional<QString> TCustomNumEdit::pastedFragment(const QString &pasted, int position) const
+{
+    // Read as the rule for amounts from outside reads it (a "." that cannot
+    // group thousands is the decimal comma, as typed), and only when the
+    // edit's text then stays a number.
+    const std::optional<QString> fragment = platform::ReadableNumberText(pasted);
+    if (!fragment || !acceptsText(textWith(*fragment, position)))
+        return std::nullopt;
+    return fragment;
+}
+
+bool TCustomNumEdit::insertChecked(const QString &pasted)
 {
     if (isReadOnly())
-        return;
+        return false;
     const QString old = text();
-    const QString candidate = textWith(fragment);
-    if (!acceptsText(candidate)) {
+    const std::optional<QString> fragment = pastedFragment(pasted);
+    if (!fragment) {
         beep();
-        return;
+        return false;
     }
-    if (const QString rounded = roundedText(candidate); !rounded.isNull()) {
+    if (const QString rounded = roundedText(textWith(*fragment)); !rounded.isNull()) {
         selectAll();
         insert(rounded);
     } else {
-        insert(fragment);
+        insert(*fragment);
     }
     try {
         ReadValueFromText();
@@ -521,7 +533,9 @@ void TCustomNumEdit::insertChecked(const QString &fragment)
         setText(old);
         selectAll();
         beep();
+        return false;
     }
+    return true;
 }
 
 QString TCustomNumEdit::roundedText(const QString &candidate) const
@@ -547,7 +561,7 @@ void TCustomNumEdit::dragEnterEvent(QDragEnterEvent *event)
 {
     TCustomComboEdit::dragEnterEvent(event);
     if (event->source() != this && event->mimeData()->hasText()
-        && !acceptsText(textWith(event->mimeData()->text(), cursorPositionAt(event->position().toPoint()))))
+        && !pastedFragment(event->mimeData()->text(), cursorPositionAt(event->position().toPoint())))
         event->ignore();
 }
 
@@ -555,7 +569,7 @@ void TCustomNumEdit::dragMoveEvent(QDragMoveEvent *event)
 {
     TCustomComboEdit::dragMoveEvent(event);
     if (event->source() != this && event->mimeData()->hasText()
-        && !acceptsText(textWith(event->mimeData()->text(), cursorPositionAt(event->position().toPoint()))))
+        && !pastedFragment(event->mimeData()->text(), cursorPositionAt(event->position().toPoint())))
         event->ignore();
 }
 
@@ -565,15 +579,27 @@ void TCustomNumEdit::dropEvent(QDropEvent *event)
         TCustomComboEdit::dropEvent(event);
         return;
     }
-    if (event->source() != this
-        && !acceptsText(textWith(event->mimeData()->text(), cursorPositionAt(event->position().toPoint())))) {
-        event->ignore();
-        beep();
-        return;
-    }
-    // A move inside the edit is checked once done.
     const QString old = text();
-    TCustomComboEdit::dropEvent(event);
+    if (event->source() == this) {
+        // A move inside the edit is checked once done.
+        TCustomComboEdit::dropEvent(event);
+    } else {
+        // From elsewhere: the text goes in as a paste would.
+        const std::optional<QString> fragment =
+            pastedFragment(event->mimeData()->text(), cursorPositionAt(event->position().toPoint()));
+        if (!fragment) {
+            event->ignore();
+            beep();
+            return;
+        }
+        QMimeData readable;
+        readable.setText(*fragment);
+        QDropEvent drop(event->position(), event->possibleActions(), &readable, event->buttons(),
+                        event->modifiers(), event->type());
+        TCustomComboEdit::dropEvent(&drop);
+        event->setDropAction(drop.dropAction());
+        event->setAccepted(drop.isAccepted());
+    }
     try {
         if (const QString rounded = roundedText(text()); !rounded.isNull())
             setText(rounded);

@@ -3,10 +3,11 @@
 // TCustomNumEdit: the edit through which the windows type and show amounts,
 // rates and counts. It holds a number (Value), lets through only the
 // characters that keep the text a number with at most DecimalPlaces
-// decimals (a pasted or dropped number with more is rounded to them, as its
-// display rounds it), clamps to a range and, when it is not being typed into, shows
-// the number formatted by DisplayFormat (",0.00##" shows 1234.5 as
-// "1.234,50").
+// decimals (a pasted or dropped number is read by the rule of
+// platform/text/amount_text.h, "1000.00" as 1000,00, and one with more
+// decimals is rounded to them, as its display rounds it), clamps to a range
+// and, when it is not being typed into, shows the number formatted by
+// DisplayFormat (",0.00##" shows 1234.5 as "1.234,50").
 //
 // Using it:
 //   - read and set the number through Value() / SetValue(); reading re-reads
@@ -21,6 +22,8 @@
 
 #include "controls/combo_edit.h"
 #include "platform/ui/form.h"
+
+#include <optional>
 
 // A typed number made readable: blanks trimmed, thousand separators removed,
 // the other separator read as the decimal one; "" reads "0" and "-" "-0".
@@ -141,8 +144,13 @@ private:
     // The text with `fragment` put over the selection (or at `position`).
     QString textWith(const QString &fragment, int position = -1) const;
     bool acceptsText(const QString &candidate) const;
-    // Inserts a pasted or dropped fragment when the result stays a number.
-    void insertChecked(const QString &fragment);
+    // A pasted or dropped text as it goes in (platform/text/amount_text.h:
+    // "1000.00" goes in as "1000,00"), at `position` or over the selection;
+    // nothing when it is refused.
+    std::optional<QString> pastedFragment(const QString &pasted, int position = -1) const;
+    // Inserts a pasted fragment when the result stays a number; false when
+    // it was refused (beep, the text kept).
+    bool insertChecked(const QString &pasted);
     // The text of a number with more decimals than DecimalPlaces (pasted
     // or dropped) rounded to them; a null text when it has no more.
     QString roundedText(const QString &candidate) const;

@@ -72,6 +72,9 @@ constexpr short BlobText = 1;
 constexpr unsigned short DsqlDrop = 2;
 constexpr char DpbVersion1 = 1;
 constexpr char DpbLcCtype = 48;
+constexpr char DpbConnectTimeout = 57;
+// How long a try to connect again waits for the server (EsperaLimitada).
+constexpr int kEsperaSegundos = 10;
 constexpr ISC_STATUS IscSegment = 335544366;
 constexpr ISC_STATUS IscSegstrEof = 335544367;
 constexpr ISC_STATUS IscUnavailable = 335544375;
@@ -118,6 +121,7 @@ Estado &estado()
 
 std::atomic<bool> g_ativa{false};
 std::atomic<bool> g_proxima{false};
+std::atomic<bool> g_esperaLimitada{false};
 std::atomic<int> g_bases{0};
 
 quint64 chave(const ISC_QUAD &q)
@@ -532,6 +536,16 @@ firebird::AberturaWin1252::~AberturaWin1252()
     g_proxima = false;
 }
 
+firebird::EsperaLimitada::EsperaLimitada()
+{
+    g_esperaLimitada = true;
+}
+
+firebird::EsperaLimitada::~EsperaLimitada()
+{
+    g_esperaLimitada = false;
+}
+
 // ---------------------------------------------------------------- entry points
 
 extern "C" {
@@ -543,21 +557,30 @@ ISC_STATUS isc_attach_database(ISC_STATUS *status, short nameLength, const char 
     REAL(Fn, isc_attach_database, status, nameLength, name, db, dpbLength, dpb)
     g_ativa = true;
     platform::keepLookupTransactions(); // this detach ends them (below)
-    if (!g_proxima.exchange(false) || !db || !dpb || dpbLength < 1 || dpb[0] != DpbVersion1)
+    const bool win1252 = g_proxima.exchange(false);
+    const bool limitada = g_esperaLimitada.load();
+    if ((!win1252 && !limitada) || !db || !dpb || dpbLength < 1 || dpb[0] != DpbVersion1)
         return real(status, nameLength, name, db, dpbLength, dpb);
-    // The driver always asks for UTF8: its lc_ctype item gives way to WIN1252.
+    // The driver always asks for UTF8: its lc_ctype item gives way to
+    // WIN1252. A limited wait replaces the client's own.
     QByteArray parametros(1, DpbVersion1);
     for (int i = 1; i + 1 < dpbLength;) {
         const int n = uchar(dpb[i + 1]);
         if (i + 2 + n > dpbLength)
             break;
-        if (dpb[i] != DpbLcCtype)
+        if (!(win1252 && dpb[i] == DpbLcCtype) && !(limitada && dpb[i] == DpbConnectTimeout))
             parametros.append(dpb + i, 2 + n);
         i += 2 + n;
     }
-    parametros.append(DpbLcCtype).append(char(7)).append("WIN1252");
+    if (win1252)
+        parametros.append(DpbLcCtype).append(char(7)).append("WIN1252");
+    if (limitada) {
+        parametros.append(DpbConnectTimeout).append(char(4));
+        for (int b = 0; b < 4; ++b)
+            parametros.append(char((kEsperaSegundos >> (8 * b)) & 0xFF)); // little-endian, as the client reads it
+    }
     const ISC_STATUS r = real(status, nameLength, name, db, short(parametros.size()), parametros.constData());
-    if (r == 0) {
+    if (r == 0 && win1252) {
         Estado &e = estado();
         std::lock_guard guard(e.lock);
         e.bases.insert(*db);
@@ -574,11 +597,15 @@ ISC_STATUS isc_detach_database(ISC_STATUS *status, FB_API_HANDLE *db)
     if (handle)
         platform::lookupsDetaching(handle);
     const ISC_STATUS r = real(status, db);
-    if (r == 0 && baseWin1252(handle)) {
+    // Forgotten also when the detach failed (the server dropped the
+    // connection): the driver forgets the handle either way, and an
+    // attachment opened again is registered anew.
+    if (baseWin1252(handle)) {
         Estado &e = estado();
         std::lock_guard guard(e.lock);
         e.bases.remove(handle);
         e.comandos.removeIf([handle](const auto &it) { return it.value() == handle; });
+        e.escritas.removeIf([handle](const auto &it) { return it.value().db == handle; });
         g_bases = int(e.bases.size());
     }
     return r;

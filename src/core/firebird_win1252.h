@@ -19,7 +19,9 @@
 // A statement whose text or parameters hold a character Windows-1252 lacks
 // is refused before it reaches the server, with a message naming the
 // character (the engine's "@1" error), instead of storing "?".
-// Every other attachment passes through unchanged.
+// Every other attachment passes through unchanged. The state kept for an
+// attachment is forgotten when it is detached, also when the detach fails
+// (a connection the server dropped): the driver forgets the handle either way.
 
 // The same entry points also start the driver's transactions (which it
 // starts without parameters, so that they would wait for a record another
@@ -53,6 +55,17 @@ public:
     ~AberturaWin1252();
     AberturaWin1252(const AberturaWin1252 &) = delete;
     AberturaWin1252 &operator=(const AberturaWin1252 &) = delete;
+};
+
+// While one lives, the next attachment waits no more than a few seconds for
+// the server to answer (the client's own limit is minutes): the program's
+// tries to connect again to a server that stopped answering (core/conexao.h).
+class EsperaLimitada {
+public:
+    EsperaLimitada();
+    ~EsperaLimitada();
+    EsperaLimitada(const EsperaLimitada &) = delete;
+    EsperaLimitada &operator=(const EsperaLimitada &) = delete;
 };
 
 } // namespace firebird

@@ -3,6 +3,7 @@
 #include "core/conexao.h"
 #include "core/firebird_win1252.h"
 #include "core/utils.h"
+#include "platform/data/dberror.h"
 #include "platform/text/error.h"
 #include "platform/ui/dialogs.h"
 
@@ -33,8 +34,12 @@ void IniciaTransacao()
     if (flagTransacao())
         throw platform::Error(QStringLiteral("Transaction already active"));
     QSqlDatabase db = Conexao();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        if (platform::classifyDbError(db.lastError()) == platform::DbFailure::ConnectionLost)
+            throw platform::DbError(platform::lostConnectionMessage(platform::LostWork::NotSaved),
+                                    platform::DbFailure::ConnectionLost);
         throw platform::Error(MensagemBanco(db.lastError()));
+    }
     flagTransacao() = true;
 }
 
@@ -42,16 +47,24 @@ void ConfirmaTransacao()
 {
     QSqlDatabase db = Conexao();
     flagTransacao() = false;
-    if (!db.commit())
-        throw platform::Error(MensagemBanco(db.lastError()));
+    if (db.commit())
+        return;
+    // The connection lost while the commit waited for its answer: it may
+    // have been made.
+    if (platform::classifyDbError(db.lastError()) == platform::DbFailure::ConnectionLost)
+        throw platform::DbError(platform::lostConnectionMessage(platform::LostWork::Unconfirmed),
+                                platform::DbFailure::ConnectionLost);
+    throw platform::Error(MensagemBanco(db.lastError()));
 }
 
 void CancelaTransacao()
 {
     if (!flagTransacao())
         return;
+    // Taken while the transaction is still ours: never opened again here.
+    QSqlDatabase db = Conexao();
     flagTransacao() = false;
-    Conexao().rollback();
+    db.rollback();
 }
 
 bool ExecutaEmTransacao(const std::function<void()> &work)

@@ -5,12 +5,20 @@
 
 #include <functional>
 
+// How many times a save that other desks keep getting in the way of (a
+// record it writes or holds was held at that moment) is written again, by
+// itself, before the user is told.
+constexpr int kTentativasGravacao = 10;
+
 bool EmTransacao();
 // Starts a transaction; raises platform::Error when one is already active
 // or the server refuses.
 void IniciaTransacao();
 // Commits; the flag is cleared whether or not the commit succeeds (the
-// transaction is gone either way). Raises platform::Error on failure.
+// transaction is gone either way). Raises platform::Error on failure; a
+// connection lost while the commit waited for its answer raises a
+// platform::DbError of kind ConnectionLost saying the save may have been
+// made and should be looked up before it is made again.
 void ConfirmaTransacao();
 // Rolls back when a transaction is active; never raises.
 void CancelaTransacao();

@@ -76,6 +76,10 @@ void GravaParametro(const QString &key, const QString &value)
 
 QString MensagemBanco(const QSqlError &error)
 {
+    // A connection lost in the middle of a save: the server dropped its
+    // transaction, nothing of it was written.
+    if (EmTransacao() && platform::classifyDbError(error) == platform::DbFailure::ConnectionLost)
+        return platform::lostConnectionMessage(platform::LostWork::NotSaved);
     return platform::userMessage(error);
 }
 

@@ -64,8 +64,9 @@ void GravaParametro(const QString &key, const QString &value);
 
 // The text of a database error as the server gave it (the driver's text
 // when the server gave none); a conflict with another desk's transaction, a
-// right the user lacks (named) and a read-only database give our Portuguese
-// message instead (platform::userMessage, platform/data/dberror.h).
+// right the user lacks (named), a lost connection (inside a save: and that
+// nothing was written) and a read-only database give our Portuguese message
+// instead (platform::userMessage, platform/data/dberror.h).
 QString MensagemBanco(const QSqlError &error);
 // The message of any exception (platform::Error's own text, what() of others).
 QString MensagemExcecao(const std::exception &e);

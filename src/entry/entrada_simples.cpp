@@ -8,6 +8,7 @@
 #include "controls/ex_label.h"
 #include "core/calculos.h"
 #include "core/parametros.h"
+#include "core/sacado.h"
 #include "core/utils.h"
 #include "entry/controles.h"
 #include "entry/insercao_movimento.h"
@@ -867,39 +868,16 @@ bool TfEntradaSimples::GravaProposta()
                    mbOK);
         return false;
     }
-    // The debtor of each title by its document. The register keeps a
-    // debtor's CPF or CNPJ as digits in CGC; older data may hold the text as
-    // typed, punctuation included, in CPF or in CGC: a document is matched
-    // by its digits in either, through their indexes on the digits. A title
-    // without a document, or with one no debtor holds, is stored without a
-    // debtor (SACADOS 0): the collection mode never registers debtors.
-    QSqlQuery porCgc(Conexao());
-    QSqlQuery porCpf(Conexao());
-    for (QSqlQuery *q : {&porCgc, &porCpf})
-        q->setForwardOnly(true);
-    const auto prepara = [](QSqlQuery &query, const QString &coluna) {
-        // Not ordered by the engine: it would read the whole key index in
-        // order instead of the few rows the index on the digits gives.
-        if (!query.prepare(QStringLiteral("SELECT CODIGO FROM SACADOS WHERE %1 = ?")
-                               .arg(DocumentoEmDigitosSQL(coluna))))
-            throw platform::Error(MensagemBanco(query.lastError()));
-    };
-    prepara(porCgc, QStringLiteral("CGC"));
-    prepara(porCpf, QStringLiteral("CPF"));
-    // The first debtor (the lowest code) holding the digits, 0 when none does.
-    const auto busca = [](QSqlQuery &query, const QString &digitos) {
-        query.bindValue(0, digitos);
-        if (!query.exec())
-            throw platform::Error(MensagemBanco(query.lastError()));
-        int codigo = 0;
-        while (query.next())
-            if (codigo == 0 || query.value(0).toInt() < codigo)
-                codigo = query.value(0).toInt();
-        query.finish();
-        return codigo;
-    };
-    InsercaoMovimento insercao;
+    // The debtor of each title by its document, as every window takes it
+    // (TSacado::BuscaCgc), the whole list at once. A title without a
+    // document, or with one no debtor holds, is stored without a debtor
+    // (SACADOS 0): the collection mode never registers debtors.
     PercursoLista percurso(CDS);
+    QStringList documentos;
+    for (CDS.First(); !CDS.Eof(); CDS.Next())
+        documentos << SoNumeros(CDS.FieldByName(QStringLiteral("CPF_CNPJ"))->AsString());
+    const QHash<QString, int> devedores = DevedoresDosDocumentos(documentos);
+    InsercaoMovimento insercao;
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
         auto campo = [this](const char *name) { return CDS.FieldByName(QLatin1String(name)); };
         // Each title is stored with its own kind.
@@ -908,13 +886,7 @@ bool TfEntradaSimples::GravaProposta()
         const QString subTipo =
             TipoTitulo == 1 ? QStringLiteral("C") : TipoTitulo == 2 ? QStringLiteral("D") : QStringLiteral("P");
 
-        const QString digitos = SoNumeros(campo("CPF_CNPJ")->AsString());
-        int sacado = 0;
-        if (!digitos.isEmpty()) {
-            sacado = busca(porCgc, digitos);
-            if (sacado == 0)
-                sacado = busca(porCpf, digitos);
-        }
+        const int sacado = devedores.value(SoNumeros(campo("CPF_CNPJ")->AsString()), 0);
 
         using I = InsercaoMovimento;
         const QVariant vencimento = I::Data(campo("Dt_Vencimento")->AsDate());

@@ -106,66 +106,6 @@ int Arredonda(double value)
     return int(std::nearbyint(value));
 }
 
-// The debtor code of each document (its digits), read a batch of documents
-// at a time with prepared statements; a document of no debtor is left out.
-// As TSacado::BuscaCgc: a debtor stored with the digits as its CGC first
-// (through the index on CGC); the documents not found so, against the
-// digits of what is stored (an older installation kept "100.007.919-89"),
-// through the index on them. Where two debtors share a document, the first
-// one the index gives, as a look-up of that document alone finds it.
-QHash<QString, int> DevedoresPorDocumento(const QStringList &documentos)
-{
-    constexpr int Lote = 100;
-    QStringList pendentes;
-    {
-        QSet<QString> vistos;
-        for (const QString &d : documentos)
-            if (!d.isEmpty() && !vistos.contains(d)) {
-                vistos.insert(d);
-                pendentes << d;
-            }
-    }
-    QHash<QString, int> codigos;
-    // Runs `sql` (Lote parameters) over every batch of `lista`; the first
-    // column of each row is the document as found.
-    auto busca = [&codigos](const QString &sql, const QStringList &lista) {
-        if (lista.isEmpty())
-            return;
-        QSqlQuery query(Conexao());
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw platform::Error(MensagemBanco(query.lastError()));
-        for (qsizetype inicio = 0; inicio < lista.size(); inicio += Lote) {
-            for (qsizetype i = inicio; i < inicio + Lote; ++i) // the last batch repeats its last document
-                query.addBindValue(lista.at(qMin(i, lista.size() - 1)));
-            if (!query.exec())
-                throw platform::Error(MensagemBanco(query.lastError()));
-            while (query.next()) {
-                QString cgc = query.value(0).toString();
-                while (cgc.endsWith(u' ')) // the comparison ignores trailing blanks
-                    cgc.chop(1);
-                if (!codigos.contains(cgc))
-                    codigos.insert(cgc, query.value(1).toInt());
-            }
-            query.finish();
-        }
-    };
-    const QStringList marcas(Lote, QStringLiteral("?"));
-    busca(QStringLiteral("SELECT CGC, CODIGO FROM SACADOS WHERE CGC IN (%1)").arg(marcas.join(QStringLiteral(", "))),
-          pendentes);
-    QStringList semDevedor;
-    for (const QString &d : std::as_const(pendentes))
-        if (!codigos.contains(d))
-            semDevedor << d;
-    // One look-up of a document alone for each of the batch: an IN list over
-    // the digits would work them out for every row it reads once for each
-    // document of the list.
-    const QString digitos = DocumentoEmDigitosSQL(QStringLiteral("CGC"));
-    const QStringList buscas(Lote, QStringLiteral("SELECT %1, CODIGO FROM SACADOS WHERE %1 = ?").arg(digitos));
-    busca(buscas.join(QStringLiteral(" UNION ALL ")), semDevedor);
-    return codigos;
-}
-
 // What the totals read of the list's current row.
 TituloTotais titulo(const platform::Field *valor, const platform::Field *liquido, const platform::Field *dias)
 {
@@ -1108,7 +1048,7 @@ bool TfPropostaSimples::GravaOperacao(int &numero)
     QStringList documentos;
     for (CDS.First(); !CDS.Eof(); CDS.Next())
         documentos << SoNumeros(fDocumento->AsString()).left(18);
-    const QHash<QString, int> devedores = DevedoresPorDocumento(documentos);
+    const QHash<QString, int> devedores = DevedoresDosDocumentos(documentos);
     InsercaoMovimento insercao;
     for (CDS.First(); !CDS.Eof(); CDS.Next()) {
         const QString documento = fDocumento->AsString();

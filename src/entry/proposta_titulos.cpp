@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -288,7 +289,12 @@ void TfPropostaTitulos::abreLookup(platform::SqlClientDataSet &cds, QComboBox *c
                                    const QString &campoLista, const QString &campoChave)
 {
     AbreSQL(&cds, sql);
+    preencheLookup(cds, combo, campoLista, campoChave);
+}
 
+void TfPropostaTitulos::preencheLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &campoLista,
+                                       const QString &campoChave, const std::function<bool()> &oferece)
+{
     // The choice stays while the register still holds it.
     const QVariant escolhida = ChaveLookup(combo);
     const QSignalBlocker bloqueio(combo);
@@ -296,6 +302,8 @@ void TfPropostaTitulos::abreLookup(platform::SqlClientDataSet &cds, QComboBox *c
     {
         ControlesSuspensos suspensos(cds);
         for (cds.First(); !cds.Eof(); cds.Next()) {
+            if (oferece && !oferece())
+                continue;
             const platform::Field *chave = cds.FieldByName(campoChave);
             combo->addItem(cds.FieldByName(campoLista)->AsString(), chave->IsNull() ? QVariant() : chave->Value());
         }
@@ -338,10 +346,25 @@ void TfPropostaTitulos::AbreCedentes()
 
 void TfPropostaTitulos::AbreSacados()
 {
-    abreLookup(CDS_SACADOS, DBLSacados,
-               QStringLiteral(" SELECT CODIGO, NOME ") + QStringLiteral(" FROM SACADOS ")
-                   + QStringLiteral(" ORDER BY NOME "),
-               QStringLiteral("NOME"), QStringLiteral("CODIGO"));
+    AbreSQL(&CDS_SACADOS, QStringLiteral(" SELECT CODIGO, NOME, CGC, CPF ") + QStringLiteral(" FROM SACADOS ")
+                              + QStringLiteral(" ORDER BY NOME "));
+    // One debtor per document, the one every look-up of it takes: a
+    // document an older installation stored twice offers one name.
+    const platform::Field *codigo = CDS_SACADOS.FieldByName(QStringLiteral("CODIGO"));
+    QList<SacadoCadastrado> cadastro;
+    {
+        ControlesSuspensos suspensos(CDS_SACADOS);
+        for (CDS_SACADOS.First(); !CDS_SACADOS.Eof(); CDS_SACADOS.Next())
+            cadastro << SacadoCadastrado{codigo->AsInteger(), CDS_SACADOS.FieldByName(QStringLiteral("CGC"))->AsString(),
+                                         CDS_SACADOS.FieldByName(QStringLiteral("CPF"))->AsString()};
+    }
+    const QList<bool> escolha = SacadosOferecidos(cadastro);
+    QSet<int> oferecidos;
+    for (qsizetype i = 0; i < cadastro.size(); ++i)
+        if (escolha[i])
+            oferecidos.insert(cadastro[i].codigo);
+    preencheLookup(CDS_SACADOS, DBLSacados, QStringLiteral("NOME"), QStringLiteral("CODIGO"),
+                   [&] { return oferecidos.contains(codigo->AsInteger()); });
 }
 
 // ---------------------------------------------------------------------------

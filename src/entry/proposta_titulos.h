@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -145,6 +147,10 @@ private:
     // Fills a lookup from its register: list field shown, key field kept.
     void abreLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &sql,
                     const QString &campoLista, const QString &campoChave);
+    // The same from the register already read, with only the rows
+    // `oferece` lets through (the current row), when given.
+    void preencheLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &campoLista,
+                        const QString &campoChave, const std::function<bool()> &oferece = {});
     bool erro(const QString &message, QWidget *focus);
 };
 

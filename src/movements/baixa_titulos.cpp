@@ -7,6 +7,7 @@
 #include "movements/titulo_atual.h"
 #include "platform/data/gridmodel.h"
 #include "platform/data/sqlclientdataset.h"
+#include "platform/text/amount_text.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
@@ -391,7 +392,8 @@ bool T_frmBaixaTitulos::BaixaParcial(Movimento &movimento)
     QString resposta = QStringLiteral("0,00");
     if (!InputQuery(QStringLiteral("Baixa Parcial"), QStringLiteral("Valor - Sep. decimal (,)"), resposta))
         return false;
-    const double valor = round2(StrToFloat(resposta.trimmed()));
+    // Read as an amount pasted into a numeric edit is ("1.000,00", "1000.00").
+    const double valor = round2(platform::StrToAmount(resposta));
     if (Centavos(valor) <= 0) {
         Informacao(QStringLiteral("Valor a Pagar deve ser maior que zero!"));
         return false;
@@ -602,6 +604,12 @@ void T_frmBaixaTitulos::SpeedButton4Click()
         // kept owes its whole face value again.
         m.Saldo = m.SaldoBaixado.value_or(m.ValorTitulo);
         m.SaldoBaixado.reset();
+        // So does the due date: a partial payment that settled the title
+        // moved it to the payment date and kept the one before; a "Baixa
+        // Total" keeps none and left the due date as it was.
+        if (!m.VencimentoAnterior.isNull())
+            m.DataVencimento = m.VencimentoAnterior;
+        m.VencimentoAnterior = QDate();
         m.Status = QStringLiteral("A");
         movements::GravaTitulo(m.SqlGravaNossoNumero(), nome);
     });

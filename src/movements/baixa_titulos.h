@@ -9,7 +9,9 @@
 // interest paid on one title, through T_frmJurosMora). "Excluir Baixa"
 // reopens a settled title by its nosso número, owing again the balance its
 // settlement took (kept in SALDO_BAIXADO where the database has the
-// column; otherwise, and for titles settled before, its face value).
+// column; otherwise, and for titles settled before, its face value) and
+// due again when it was before that settlement (a partial payment that
+// settled it keeps the due date before it in VENCIMENTO_ANTERIOR).
 //
 // A movement first collects everything it needs from the user (marks,
 // value paid, the extension or interest window); only then does it start a

@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -47,9 +48,6 @@ const char *const kColunasTitulos[] = {
     "BAIXA",
     // the title's number for messages, and the key each change is written back by
     "NOSSO_NUMERO", "SEQUENCIAL"};
-
-// What the data set says of a row the database no longer holds as it was loaded.
-const QString kRegistroAlterado = QStringLiteral("Record not found or changed by another user");
 
 
 // Whole days as the framework rounds them (halves to even).
@@ -386,11 +384,7 @@ bool T_frmEditOperacao::ValidarCampos()
         return erro(QStringLiteral("Fator não pode ser vazio."), EdtFator);
     if (!DTEntrada->TextStored())
         return erro(QStringLiteral("Data de Entrada não pode ser vazio."), DTEntrada);
-    if (!ValidarValorVencimento())
-        return false;
-    if (DTEntrada->Date() > DTVencimento->Date())
-        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
-    return true;
+    return ValidarValorVencimento();
 }
 
 bool T_frmEditOperacao::ValidarValorVencimento()
@@ -402,6 +396,8 @@ bool T_frmEditOperacao::ValidarValorVencimento()
         return erro(QStringLiteral("Valor não pode ser negativo."), EdtValor);
     if (!DTVencimento->TextStored())
         return erro(QStringLiteral("Data de Vencimento não pode ser vazio."), DTVencimento);
+    if (DTEntrada->Date() > DTVencimento->Date())
+        return erro(QStringLiteral("Data de Vencimento não pode ser meno que a data da entrada."), DTVencimento);
     return true;
 }
 
@@ -536,19 +532,29 @@ void T_frmEditOperacao::DBGrid1DblClick()
     edt_NomeSacado->setText(sacado.Nome);
     // As the edits show them: what "Alterar" tells changed from untouched.
     m_prazoCarregado = PrazoDigitado();
+    m_sacadoCarregado = sacado.Codigo;
+    m_sacadoSemDocumento = sacado.Codigo == 0 || (sacado.Encontrado && SoNumeros(sacado.Cgc).isEmpty());
     ModoInclusao(false);
 }
 
 void T_frmEditOperacao::_btnAlteraClick()
 {
     TSacado sacado;
-    sacado.Cgc = SoNumeros(edt_cpf_cnpj->Text()).left(18);
-    sacado.BuscaCgc();
-    if (!sacado.Encontrado) {
-        Informacao(QStringLiteral("Sacado não encontrado"));
-        return;
+    if (m_sacadoSemDocumento && SoNumeros(edt_cpf_cnpj->Text()).isEmpty()) {
+        // A title stored without a registered debtor (the collection mode
+        // stores none), or with one that has no document, keeps it while
+        // no document is typed.
+        sacado.Codigo = m_sacadoCarregado;
+    } else {
+        sacado.Cgc = SoNumeros(edt_cpf_cnpj->Text()).left(18);
+        sacado.BuscaCgc();
+        if (!sacado.Encontrado) {
+            Informacao(QStringLiteral("Sacado não encontrado"));
+            return;
+        }
     }
-    // A title is never written without a value or a due date.
+    // A title is never written without a value or a due date, nor due
+    // before its entry.
     if (!ValidarValorVencimento())
         return;
 
@@ -639,9 +645,22 @@ void T_frmEditOperacao::AplicaAlteracoes()
     if (!CDS->Active())
         return;
     // All or nothing: a refused change undoes the others of this call, and
-    // every change stays pending.
-    if (CDS->ApplyUpdates(0) == 0)
-        return;
+    // every change stays pending. A change refused only because another
+    // desk held its title, or a record the title refers to, at that moment
+    // (a purchase for the same assignor holds the assignor until it commits,
+    // so does an edit of the assignor) is written again in a new
+    // transaction, by itself, as the saves are: then it is refused only when
+    // that desk changed the title.
+    for (int tentativa = 1;; ++tentativa) {
+        if (CDS->ApplyUpdates(0) == 0)
+            return;
+        const QList<platform::UpdateError> recusas = CDS->UpdateErrors();
+        const bool ocupada = std::any_of(recusas.cbegin(), recusas.cend(), [](const platform::UpdateError &erro) {
+            return erro.kind == platform::UpdateErrorKind::Busy;
+        });
+        if (!ocupada || tentativa >= kTentativasGravacao)
+            break;
+    }
     QStringList mensagens;
     for (const platform::UpdateError &erro : CDS->UpdateErrors())
         mensagens << MensagemRecusa(erro);
@@ -658,14 +677,13 @@ void T_frmEditOperacao::AplicaAlteracoes()
 QString T_frmEditOperacao::MensagemRecusa(const platform::UpdateError &erro)
 {
     // A title another desk changed, removed or was writing at the same time
-    // is named; any other refusal keeps the database's text.
-    const bool alterado = erro.message == kRegistroAlterado;
-    if (erro.kind == platform::usInserted || (!alterado && erro.message != platform::conflictMessage(QString())))
+    // is named; any other refusal keeps its own message.
+    if (erro.change == platform::usInserted || !erro.conflict())
         return erro.message;
     const int sequencial = erro.values.value(QStringLiteral("SEQUENCIAL")).toInt();
     const QString nome = movements::NomeTitulo(erro.values.value(QStringLiteral("NOSSO_NUMERO")).toInt(),
                                                erro.values.value(QStringLiteral("NUM_TITULO")).toString());
-    if (!alterado)
+    if (erro.kind == platform::UpdateErrorKind::Busy)
         return platform::conflictMessage(nome);
     QSqlQuery existe(Conexao());
     existe.prepare(QStringLiteral("SELECT 1 FROM MOVIMENTO_GERAL WHERE SEQUENCIAL = ?"));

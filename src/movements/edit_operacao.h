@@ -113,7 +113,8 @@ private:
     // The checks of a title typed in the edits; each failure is shown,
     // focuses its control and returns false.
     bool ValidarCampos();
-    // The value and the due date checks of ValidarCampos alone.
+    // The value and the due date checks of ValidarCampos alone (the due
+    // date never before the entry date).
     bool ValidarValorVencimento();
     // Checks the document's digits (a failure only warns).
     void VerificaDocumento();
@@ -148,6 +149,10 @@ private:
     bool CorrigeSaldo(double novoValor, platform::Field *&devido, double &novoDevido);
     // The term and money the double click put in the edits.
     Prazo m_prazoCarregado;
+    // The debtor the double click loaded (SACADOS), and whether it showed
+    // no document: none registered (0), or one registered without one.
+    int m_sacadoCarregado = 0;
+    bool m_sacadoSemDocumento = false;
     // Cheque fields enabled only for cheques.
     void HabilitaCamposCheque(bool cheque);
 };

@@ -48,19 +48,19 @@ QString NomeTitulo(int nossoNumero, const QString &numTitulo)
 
 QString MensagemTituloAlterado(const QString &titulo)
 {
-    return inicioDeFrase(titulo) + QStringLiteral(" foi alterado por outra estação depois da pesquisa.")
+    return inicioDeFrase(titulo) + QStringLiteral(" foi alterado por outra janela ou estação depois da pesquisa.")
            + kPesquiseNovamente;
 }
 
 QString MensagemTituloBaixado(const QString &titulo)
 {
-    return inicioDeFrase(titulo) + QStringLiteral(" já foi baixado por outra estação depois da pesquisa.")
+    return inicioDeFrase(titulo) + QStringLiteral(" já foi baixado por outra janela ou estação depois da pesquisa.")
            + kPesquiseNovamente;
 }
 
 QString MensagemTituloExcluido(const QString &titulo)
 {
-    return inicioDeFrase(titulo) + QStringLiteral(" não existe mais: foi excluído por outra estação.")
+    return inicioDeFrase(titulo) + QStringLiteral(" não existe mais: foi excluído por outra janela ou estação.")
            + kPesquiseNovamente;
 }
 
@@ -68,7 +68,7 @@ QString MensagemSaldoInsuficiente(const QString &titulo, double saldo)
 {
     return inicioDeFrase(titulo) + QStringLiteral(" tem agora saldo de ")
            + FormatFloat(QStringLiteral("##,##0.00"), saldo)
-           + QStringLiteral(", menor que o valor a pagar: outra estação o alterou depois da pesquisa.")
+           + QStringLiteral(", menor que o valor a pagar: outra janela ou estação o alterou depois da pesquisa.")
            + kPesquiseNovamente;
 }
 

@@ -22,8 +22,9 @@ qint64 Centavos(double valor);
 // when it has a number of its own.
 QString NomeTitulo(int nossoNumero, const QString &numTitulo = QString());
 
-// The refusals of a title that another desk wrote since the list was
-// loaded; `titulo` as NomeTitulo gives it.
+// The refusals of a title written since the list was loaded, by another
+// desk or by another window of this one (the title editor, a second
+// settlement window); `titulo` as NomeTitulo gives it.
 QString MensagemTituloAlterado(const QString &titulo);
 QString MensagemTituloBaixado(const QString &titulo);
 QString MensagemTituloExcluido(const QString &titulo);

@@ -1,6 +1,7 @@
 #include "registers/bus_sac.h"
 
 #include "core/chamador.h"
+#include "core/sacado.h"
 #include "core/utils.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/format.h"
@@ -82,11 +83,21 @@ void TBus_Sac::BtB2Click()
             edt_cpf_cnpj->setFocus(Qt::OtherFocusReason);
         }
     }
-    // By the digits, whatever punctuation the document was stored with
-    // (through the index on them).
+    // The debtor of the document, the one every window takes, whatever
+    // punctuation it was stored with: a document an older installation
+    // stored twice lists one debtor (the name search still lists both).
+    // No digits: the debtors stored without a document.
+    QString condicao;
+    if (digitos.isEmpty()) {
+        condicao = DocumentoEmDigitosSQL(QStringLiteral("CGC")) + QStringLiteral(" = ''");
+    } else {
+        TSacado sacado;
+        sacado.Cgc = digitos;
+        sacado.BuscaCgc();
+        condicao = QStringLiteral("CODIGO = ") + QuotedStr(IntToStr(sacado.Encontrado ? sacado.Codigo : -1));
+    }
     Pesquisa(kSelectSacados + QStringLiteral(" FROM SACADOS ") + QStringLiteral(" WHERE ") + QStringLiteral("   ")
-             + DocumentoEmDigitosSQL(QStringLiteral("CGC")) + QStringLiteral(" = ") + QuotedStr(digitos)
-             + QStringLiteral(" ORDER BY NOME"));
+             + condicao + QStringLiteral(" ORDER BY NOME"));
 }
 
 void TBus_Sac::Responde()

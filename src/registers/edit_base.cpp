@@ -25,8 +25,6 @@
 
 namespace {
 const QString kCodigo = QStringLiteral("CODIGO");
-// How many times a save takes another code when other desks keep taking it.
-constexpr int kTentativasCodigo = 10;
 } // namespace
 
 TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidget *parent)
@@ -113,6 +111,16 @@ TEditCadastro::TEditCadastro(const QString &name, const QString &caption, QWidge
     // A new record gets its code before it is stored, whatever stores it
     // (saving, moving to another record, closing the window).
     ClientDataSet1->BeforePost = [this](platform::DataSet &) { AntesDeGravar(); };
+    // A record stored titles refer to is deleted only while none does,
+    // checked inside the transaction that deletes it, ahead of whatever the
+    // member runs there (its BeforeUpdateRecord, set before or after this).
+    platform::SqlClientDataSet *cds = ClientDataSet1;
+    cds->addUpdateCheck([cds](platform::UpdateStatus kind, const QVariantMap &values) {
+        if (kind != platform::usDeleted)
+            return;
+        if (const std::optional<CadastroReferido> cadastro = CadastroDaTabela(cds->UpdateTable()))
+            VerificaExclusao(*cadastro, values);
+    });
 
     DBEdit1 = NovoCampo(QStringLiteral("DBEdit1"), kCodigo, QStringLiteral("CODIGO"), 0, 0);
 }
@@ -173,18 +181,6 @@ QLabel *TEditCadastro::Rotulo(const QString &field) const
 
 void TEditCadastro::Inicializa()
 {
-    // A record stored titles refer to is deleted only while none does,
-    // checked inside the transaction that deletes it (before what the
-    // member runs there).
-    if (const std::optional<CadastroReferido> cadastro = CadastroDaTabela(ClientDataSet1->UpdateTable())) {
-        auto membro = ClientDataSet1->BeforeUpdateRecord;
-        ClientDataSet1->BeforeUpdateRecord = [cadastro, membro](platform::UpdateStatus kind, const QVariantMap &values) {
-            if (kind == platform::usDeleted)
-                VerificaExclusao(*cadastro, values);
-            if (membro)
-                membro(kind, values);
-        };
-    }
     AbrirTabelas();
     AjustaLarguras();
     HabilitaCampos(this, false);
@@ -349,7 +345,7 @@ void TEditCadastro::AplicaAlteracoes()
     // written again in a new transaction, which sees what that desk did.
     QMap<int, QString> avisos; // by the code the record got
     bool aplicado = false;
-    for (int tentativa = 0; tentativa < kTentativasCodigo; ++tentativa) {
+    for (int tentativa = 0; tentativa < kTentativasGravacao; ++tentativa) {
         if (cds.ApplyUpdates(-1) == 0) {
             aplicado = true;
             break;
@@ -361,7 +357,7 @@ void TEditCadastro::AplicaAlteracoes()
         const bool renumerou = RenumeraCodigosTomados(avisos);
         bool repete = false;
         for (const platform::UpdateError &erro : cds.UpdateErrors())
-            repete = repete || (erro.kind == platform::usInserted ? erro.conflict : erro.busy);
+            repete = repete || (erro.change == platform::usInserted ? erro.conflict() : erro.kind == platform::UpdateErrorKind::Busy);
         if (!renumerou && !repete)
             break;
     }
@@ -482,11 +478,11 @@ QString TEditCadastro::MensagemRecusa(const platform::UpdateError &erro) const
     const QString registro = QStringLiteral("o registro de código %1").arg(erro.values.value(kCodigo).toString());
     // A record another desk changed or removed since it was loaded, or was
     // writing at the same moment: named, nothing of it written.
-    if (erro.conflict && erro.kind != platform::usInserted)
+    if (erro.conflict() && erro.change != platform::usInserted)
         return QStringLiteral("Não foi possível gravar %1: outra estação alterou ou excluiu este registro depois que esta janela "
                               "o carregou.\nNada foi gravado; a alteração feita nesta janela foi descartada.")
             .arg(registro);
-    if (erro.conflict)
+    if (erro.conflict())
         return platform::conflictMessage(registro);
     return QStringLiteral("Não foi possível gravar %1.\n%2").arg(registro, erro.message);
 }

@@ -110,6 +110,7 @@ private slots:
     void excluir_data();
     void excluir();
     void exclusaoEsperaACompraDeOutraMesa();
+    void exclusaoVerificadaQualquerQueSejaOTratamentoDaJanela();
     void alteracaoEsperaACompraDeOutraMesa();
     void compraEsperaAExclusaoDeOutraMesa();
     void compraDeCedenteJaExcluido();
@@ -211,6 +212,32 @@ void TestCadastroEmUso::exclusaoEsperaACompraDeOutraMesa()
     QCOMPARE(naBaixa(), 1);
     QCOMPARE(nasOperacoes(), 1);
     VERIFY_DIALOGS(dialogs);
+}
+
+// A register window may set its own handler of the rows it writes after it
+// opened (or before): a deletion is still checked inside the transaction
+// that deletes the record. Another desk stored a title of the clearing
+// place after this desk asked: the deletion is refused, the praça stays.
+void TestCadastroEmUso::exclusaoVerificadaQualquerQueSejaOTratamentoDaJanela()
+{
+    Ambiente amb;
+    semeia(amb.db());
+    ScriptedDialogs dialogs;
+    TEditCadastro *w = registers::AbreCadastroPracas();
+    QStringList gravados;
+    w->ClientDataSet1->BeforeUpdateRecord = [&gravados](platform::UpdateStatus, const QVariantMap &registro) {
+        gravados << registro.value("DESCRICAO").toString();
+    };
+    QVERIFY(w->ClientDataSet1->Locate("CODIGO", 3, {}));
+    dialogs.expect(mtConfirmation, "Deseja realmente excluir o registro.", mrYes);
+    clica(w->_sbtnExcluir);
+    amb.db().exec(titulo("237", "3"));
+    dialogs.expect(mtError, "A praça SANTOS (código 3) não pode ser excluída: 1 título se refere a ela.\n"
+                            "Nada foi excluído.");
+    QVERIFY(sai(w));
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(amb.db().value("SELECT DESCRICAO FROM PRACAS WHERE CODIGO = 3").toString(), QString("SANTOS"));
+    QVERIFY(gravados.isEmpty());
 }
 
 // Another desk is saving a title for the assignor when this desk saves a

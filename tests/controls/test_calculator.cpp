@@ -237,7 +237,11 @@ void TestCalculator::copyAndPaste_data()
     QTest::newRow("currency and blanks") << " R$ 12,50 " << "12,5";
     QTest::newRow("negative") << "-3" << "-3";
     QTest::newRow("not a number") << "abc" << "0";
-    QTest::newRow("grouped") << "1.234,50" << "0";
+    // Read as every amount pasted into the numeric edits is.
+    QTest::newRow("grouped") << "1.234,50" << "1234,5";
+    QTest::newRow("point as the decimal comma") << "1000.00" << "1000";
+    QTest::newRow("point of one decimal") << "1.5" << "1,5";
+    QTest::newRow("point beside a comma") << "1,000.50" << "0";
 }
 
 void TestCalculator::copyAndPaste()

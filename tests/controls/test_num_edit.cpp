@@ -4,6 +4,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include "paste_menu.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -458,34 +460,100 @@ void TestNumEdit::changeEvent()
 void TestNumEdit::paste_data()
 {
     QTest::addColumn<QString>("clipboard");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // empty: refused, the edit keeps what it had
     QTest::addColumn<double>("value");
     QTest::newRow("number") << "12,5" << "12,5" << 12.5;
-    QTest::newRow("grouped with blanks") << " 1.234,56 " << " 1.234,56 " << 1234.56;
-    QTest::newRow("letters") << "abc" << "7" << 7.0;
-    QTest::newRow("currency") << "R$ 12,50" << "7" << 7.0;
-    QTest::newRow("two lines") << "1\n2" << "7" << 7.0;
+    QTest::newRow("grouped with blanks") << " 1.234,56 " << "1.234,56" << 1234.56;
+    QTest::newRow("letters") << "abc" << "" << 0.0;
+    QTest::newRow("currency") << "R$ 12,50" << "" << 0.0;
+    QTest::newRow("two lines") << "1\n2" << "" << 0.0;
     // More decimals than typing allows: rounded to them, as the display shows them.
     QTest::newRow("more decimals") << "1.234,5678" << "1234,57" << 1234.57;
     QTest::newRow("rounded to a whole number") << "1,999" << "2" << 2.0;
     QTest::newRow("half a cent") << "0,005" << "0,01" << 0.01;
+    // A point that cannot group thousands is the decimal comma, as typing
+    // reads it (an amount copied from a spreadsheet or a bank's page).
+    QTest::newRow("point and two decimals") << "1000.00" << "1000,00" << 1000.0;
+    QTest::newRow("point and cents") << "10.50" << "10,50" << 10.5;
+    QTest::newRow("point and one decimal") << "1.5" << "1,5" << 1.5;
+    QTest::newRow("point after a zero") << "0.125" << "0,13" << 0.13;
+    QTest::newRow("point and more decimals") << "1000.005" << "1000,01" << 1000.01;
+    QTest::newRow("negative with a point") << "-2.5" << "-2,5" << -2.5;
+    QTest::newRow("spreadsheet cell") << "1000.00\r\n" << "1000,00" << 1000.0;
+    // Points grouping thousands keep grouping them.
+    QTest::newRow("thousands") << "1.000" << "1.000" << 1000.0;
+    QTest::newRow("thousands and cents") << "1.000,00" << "1.000,00" << 1000.0;
+    QTest::newRow("millions") << "1.234.567,89" << "1.234.567,89" << 1234567.89;
+    // A point that can be neither: refused, never read with the point dropped.
+    QTest::newRow("point beside a comma") << "1,000.50" << "" << 0.0;
+    QTest::newRow("point among the integer digits") << "1.00,5" << "" << 0.0;
+    QTest::newRow("two decimal points") << "1.000.00" << "" << 0.0;
 }
+
+namespace {
+
+// The ways a text comes into an edit from outside.
+enum class Via { CtrlV, ContextMenu, Drop };
+
+template <class Edit>
+void pasteThrough(Via via, const QString &clipboard, const QString &text, double value)
+{
+    Form<Edit> form;
+    form.edit->SetBeepOnError(false);
+    // A paste replaces the text all selected on entering; a drop goes in
+    // where it falls, here into an empty edit.
+    const double before = via == Via::Drop ? 0 : 7;
+    form.edit->SetValue(before);
+    form.enter();
+    const QString old = form.edit->Text();
+    QSignalSpy changed(form.edit, &TCustomComboEdit::changed);
+    QApplication::clipboard()->setText(clipboard);
+    switch (via) {
+    case Via::CtrlV:
+        QTest::keySequence(form.edit, QKeySequence::Paste);
+        break;
+    case Via::ContextMenu:
+        QVERIFY(PasteThroughContextMenu(form.edit));
+        break;
+    case Via::Drop: {
+        QMimeData mime;
+        mime.setText(clipboard);
+        QDropEvent event(QPointF(5, form.edit->height() / 2.0), Qt::CopyAction, &mime, Qt::LeftButton,
+                         Qt::NoModifier);
+        // Straight to the edit: the application passes drops on only
+        // while a drag is in progress.
+        static_cast<QObject *>(form.edit)->event(&event);
+        break;
+    }
+    }
+    if (text.isEmpty()) {
+        QCOMPARE(form.edit->Text(), old);
+        QCOMPARE(form.edit->Value(), before);
+        QCOMPARE(changed.count(), 0);
+    } else {
+        QCOMPARE(form.edit->Text(), text);
+        QCOMPARE(form.edit->Value(), value);
+        QVERIFY(changed.count() > 0);
+    }
+}
+
+} // namespace
 
 void TestNumEdit::paste()
 {
     QFETCH(QString, clipboard);
     QFETCH(QString, text);
     QFETCH(double, value);
-    Form<TExCalcEdit> form;
-    form.edit->SetBeepOnError(false);
-    form.edit->SetValue(7);
-    form.enter(); // all selected: the paste replaces it
-    QSignalSpy changed(form.edit, &TCustomComboEdit::changed);
-    QApplication::clipboard()->setText(clipboard);
-    QTest::keySequence(form.edit, QKeySequence::Paste);
-    QCOMPARE(form.edit->Text(), text);
-    QCOMPARE(form.edit->Value(), value);
-    QCOMPARE(changed.count(), text == u"7" ? 0 : 1);
+    const char *const ways[] = {"Ctrl+V", "the context menu", "a drop"};
+    for (Via via : {Via::CtrlV, Via::ContextMenu, Via::Drop}) {
+        const QByteArray way = ways[int(via)];
+        pasteThrough<TExCalcEdit>(via, clipboard, text, value);
+        if (QTest::currentTestFailed())
+            QFAIL("calculator edit, through " + way);
+        pasteThrough<TCurrencyEdit>(via, clipboard, text, value);
+        if (QTest::currentTestFailed())
+            QFAIL("currency edit, through " + way);
+    }
 }
 
 void TestNumEdit::pasteFromContextMenu()

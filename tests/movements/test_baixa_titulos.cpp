@@ -3,12 +3,14 @@
 
 #include "carteira.h"
 #include "janela.h"
+#include "paste_menu.h"
 
 #include "controls/calc_edit.h"
 #include "controls/currency_edit.h"
 #include "controls/date_edit.h"
 #include "core/utils.h"
 #include "movements/baixa_titulos.h"
+#include "movements/edit_operacao.h"
 #include "movements/juros_mora.h"
 #include "movements/prorrogacao.h"
 #include "movements/titulo_atual.h"
@@ -22,10 +24,12 @@
 #include "platform/ui/scripted_dialogs.h"
 #include "reports/recibo.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -129,6 +133,8 @@ private slots:
     void baixaParcialEmDuasVezes();
     void baixaParcialRecusada_data();
     void baixaParcialRecusada();
+    void baixaParcialColada_data();
+    void baixaParcialColada();
     void dataDaBaixaVazia();
     void prorrogacao_data();
     void prorrogacao();
@@ -136,13 +142,14 @@ private slots:
     void jurosDeTituloNaoVencido();
     void excluirBaixa_data();
     void excluirBaixa();
-    void excluirBaixaDevolveOSaldoBaixado_data();
-    void excluirBaixaDevolveOSaldoBaixado();
+    void excluirBaixaDevolveSaldoEVencimento_data();
+    void excluirBaixaDevolveSaldoEVencimento();
     void excluirBaixaDeTituloSemSaldo();
     void duasJanelasBaixamOMesmoTitulo();
     void pagamentosParciaisDeListasVelhas();
     void tituloMovidoPorOutraEstacao_data();
     void tituloMovidoPorOutraEstacao();
+    void tituloAlteradoPorOutraJanela();
     void conflitoComOutraTransacao();
     void excluirBaixaDeTituloReabertoPorOutraEstacao();
     void abertaPelaJanelaPrincipal();
@@ -488,6 +495,70 @@ void TestBaixaTitulos::baixaParcialRecusada()
     VERIFY_DIALOGS(dialogs);
 }
 
+void TestBaixaTitulos::baixaParcialColada_data()
+{
+    QTest::addColumn<bool>("peloMenu"); // the box's context menu, else Ctrl+V
+    QTest::newRow("Ctrl+V") << false;
+    QTest::newRow("menu") << true;
+}
+
+void TestBaixaTitulos::baixaParcialColada()
+{
+    QFETCH(bool, peloMenu);
+    const struct {
+        const char *colado;
+        double pago; // 0: refused with the conversion error
+    } casos[] = {
+        // Read as every numeric edit reads a paste: a point that cannot
+        // group thousands is the decimal comma.
+        {"1000.00", 1000},
+        {"10.50", 10.5},
+        {"1.5", 1.5},
+        {"1000.00\n", 1000}, // a spreadsheet's cell
+        {"1.000", 1000},
+        {"1.000,00", 1000},
+        {"1.234.567,89", 1234567.89},
+        {"250,75", 250.75},
+        // Neither a thousands separator nor the only decimal one.
+        {"1,000.50", 0},
+        {"1.000.00", 0},
+    };
+    Carteira c;
+    c.titulo(10, hoje(10), 2000000);
+    ScriptedDialogs dialogs;
+    Janela j;
+    digita(j.w._EdtNosso_Numero, "10");
+    j.tipo(T_frmBaixaTitulos::BaixaParcialTipo);
+
+    // Each amount pasted into the real box over its "0,00", then "OK".
+    QString colado;
+    platform::ScopedShownHook hook([&](QWidget *caixa) {
+        auto *edit = caixa->findChild<QLineEdit *>("Edit");
+        QVERIFY(edit);
+        QApplication::clipboard()->setText(colado);
+        if (peloMenu)
+            QVERIFY(PasteThroughContextMenu(edit));
+        else
+            QTest::keySequence(edit, QKeySequence::Paste);
+        clica(caixa->findChild<QPushButton *>("OK"));
+    });
+    double saldo = 2000000;
+    for (const auto &caso : casos) {
+        colado = caso.colado;
+        dialogs.showInput("Valor - Sep. decimal (,)");
+        if (caso.pago == 0)
+            dialogs.expect(mtError, QStringLiteral("'%1' is not a valid floating point value").arg(colado.trimmed()));
+        const qsizetype recibos = j.recibos.size();
+        clica(j.w.SpeedButton2);
+        VERIFY_DIALOGS(dialogs);
+        saldo = round2(saldo - caso.pago);
+        QCOMPARE(c.linha(10)["SALDO"].toDouble(), saldo);
+        QCOMPARE(j.recibos.size(), recibos + (caso.pago == 0 ? 0 : 1));
+        if (caso.pago != 0)
+            QCOMPARE(j.recibos.last().valor, caso.pago);
+    }
+}
+
 void TestBaixaTitulos::dataDaBaixaVazia()
 {
     Carteira c;
@@ -688,65 +759,88 @@ void TestBaixaTitulos::excluirBaixa()
         QCOMPARE(l["SALDO"].toDouble(), 1500.0);
         QVERIFY(l["DATA_PAGAMENTO"].isNull());
         QCOMPARE(l["STATUS"].toString(), QString("A"));
+        // Settled by a partial payment, it is due again when it was before.
+        QCOMPARE(dataDe(l["DATA_VENCIMENTO"]), hoje(-20));
+        QVERIFY(l["VENCIMENTO_ANTERIOR"].isNull());
         // Everything else is written back as it was loaded.
+        const QStringList mudadas{"SALDO", "DATA_PAGAMENTO", "STATUS", "DATA_VENCIMENTO", "VENCIMENTO_ANTERIOR"};
         for (const QString &coluna : l.keys())
-            if (coluna != "SALDO" && coluna != "DATA_PAGAMENTO" && coluna != "STATUS")
+            if (!mudadas.contains(coluna))
                 QCOMPARE(l[coluna], antes40[coluna]);
     }
     QVERIFY(j.recibos.isEmpty());
     VERIFY_DIALOGS(dialogs);
 }
 
-void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado_data()
+void TestBaixaTitulos::excluirBaixaDevolveSaldoEVencimento_data()
 {
     QTest::addColumn<bool>("comColuna");
-    QTest::addColumn<bool>("baixaTotal");
+    QTest::addColumn<QString>("primeira");   // a partial payment before the settlement ("" none)
+    QTest::addColumn<QString>("baixa");      // the settlement: a partial payment, or "total"
     QTest::addColumn<double>("saldoDevolvido");
+    QTest::addColumn<int>("vencimentoDevolvido"); // 0 the title's own, 1 the first payment's date
 
-    // 1.000,00 paid 400,00 in part, then the 600,00 left: the undo brings
-    // back the 600,00 the settlement took (the 400,00 stay paid).
-    QTest::newRow("baixa total do resto") << true << true << 600.0;
-    QTest::newRow("parcial que liquida") << true << false << 600.0;
-    // A database without the column (a user who may not bring it up to
-    // date) settles and undoes as before: the whole face value comes back.
-    QTest::newRow("banco sem a coluna") << false << true << 1000.0;
+    // 12.192,91 due in a month. A partial payment moves the due date to its
+    // own date and keeps the one before; the undo of the settlement brings
+    // back the balance and the due date the title had just before it.
+    QTest::newRow("parcial que liquida") << true << "" << "12192,91" << 12192.91 << 0;
+    QTest::newRow("baixa total") << true << "" << "total" << 12192.91 << 0;
+    // 4.000,00 paid in part first: the undo brings back the 8.192,91 the
+    // settlement took (the 4.000,00 stay paid), due on that first payment's
+    // date, as the title stood when it was settled.
+    QTest::newRow("parcial, depois baixa total do resto") << true << "4000,00" << "total" << 8192.91 << 1;
+    QTest::newRow("duas parciais, a segunda liquida") << true << "4000,00" << "8192,91" << 8192.91 << 1;
+    // A database without the balance's column (a user who may not bring it
+    // up to date) settles and undoes as before: the whole face value comes
+    // back; the due date as in any database.
+    QTest::newRow("banco sem a coluna, parcial que liquida") << false << "" << "12192,91" << 12192.91 << 0;
+    QTest::newRow("banco sem a coluna, baixa total do resto") << false << "4000,00" << "total" << 12192.91 << 1;
 }
 
-void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado()
+void TestBaixaTitulos::excluirBaixaDevolveSaldoEVencimento()
 {
     QFETCH(bool, comColuna);
-    QFETCH(bool, baixaTotal);
+    QFETCH(QString, primeira);
+    QFETCH(QString, baixa);
     QFETCH(double, saldoDevolvido);
+    QFETCH(int, vencimentoDevolvido);
 
     Carteira c;
     if (!comColuna)
         c.db.exec("ALTER TABLE MOVIMENTO_GERAL DROP SALDO_BAIXADO");
-    const QDate vencimento = hoje(10);
-    c.titulo(10, vencimento, 1000);
+    const QDate vencimento = hoje(34), dataPrimeira = hoje(-12), dataBaixa = hoje(-7);
+    c.titulo(10, vencimento, 12192.91);
     ScriptedDialogs dialogs;
     Janela j;
     digita(j.w._EdtNosso_Numero, "10");
     j.tipo(T_frmBaixaTitulos::BaixaParcialTipo);
-    dialogs.expectInput("Valor - Sep. decimal (,)", QString("400,00"));
-    clica(j.w.SpeedButton2);
-    QCOMPARE(c.linha(10)["SALDO"].toDouble(), 600.0);
-    if (comColuna)
-        QVERIFY(c.linha(10)["SALDO_BAIXADO"].isNull()); // still open
+    double saldo = 12192.91;
+    if (!primeira.isEmpty()) {
+        digitaData(j.w.DateEdit3, dataPrimeira);
+        dialogs.expectInput("Valor - Sep. decimal (,)", primeira);
+        clica(j.w.SpeedButton2);
+        saldo = 8192.91;
+        QCOMPARE(c.linha(10)["SALDO"].toDouble(), saldo);
+        QCOMPARE(dataDe(c.linha(10)["DATA_VENCIMENTO"]), dataPrimeira);
+        if (comColuna)
+            QVERIFY(c.linha(10)["SALDO_BAIXADO"].isNull()); // still open
+    }
 
-    if (baixaTotal) {
+    digitaData(j.w.DateEdit3, dataBaixa);
+    if (baixa == "total") {
         j.tipo(T_frmBaixaTitulos::BaixaTotalTipo);
         j.marcaTitulo(10);
     } else {
-        dialogs.expectInput("Valor - Sep. decimal (,)", QString("600,00"));
+        dialogs.expectInput("Valor - Sep. decimal (,)", baixa);
     }
     clica(j.w.SpeedButton2);
     QVariantMap l = c.linha(10);
     QCOMPARE(l["STATUS"].toString(), QString("L"));
     QCOMPARE(l["SALDO"].toDouble(), 0.0);
-    QCOMPARE(j.recibos.size(), 2);
-    QCOMPARE(j.recibos[1].valor, 600.0);
+    QCOMPARE(dataDe(l["DATA_PAGAMENTO"]), dataBaixa);
+    QCOMPARE(j.recibos.last().valor, saldo);
     if (comColuna)
-        QCOMPARE(l["SALDO_BAIXADO"].toDouble(), 600.0);
+        QCOMPARE(l["SALDO_BAIXADO"].toDouble(), saldo);
     else
         QVERIFY(!l.contains("SALDO_BAIXADO"));
     const QVariantMap baixado = l;
@@ -759,9 +853,21 @@ void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado()
     QVERIFY(l["DATA_PAGAMENTO"].isNull());
     if (comColuna)
         QVERIFY(l["SALDO_BAIXADO"].isNull()); // open again: nothing to bring back
-    // The due dates stay as the settlement left them.
-    for (const char *coluna : {"DATA_VENCIMENTO", "VENCIMENTO_ANTERIOR", "VENCIMENTO_ORIGINAL", "VALOR_TITULO"})
+    const QDate devolvido = vencimentoDevolvido == 0 ? vencimento : dataPrimeira;
+    QCOMPARE(dataDe(l["DATA_VENCIMENTO"]), devolvido);
+    QVERIFY(l["VENCIMENTO_ANTERIOR"].isNull());
+    for (const char *coluna : {"VENCIMENTO_ORIGINAL", "VALOR_TITULO"})
         QCOMPARE(l[coluna], baixado[coluna]);
+
+    // Due in a month again, it owes no late interest.
+    if (devolvido > hoje()) {
+        int mostradas = 0;
+        platform::ScopedShownHook hook([&](QWidget *) { ++mostradas; });
+        j.tipo(T_frmBaixaTitulos::PagamentoJurosTipo);
+        dialogs.expect(mtInformation, T_frmJurosMora::MensagemNaoVencido());
+        clica(j.w.SpeedButton2);
+        QCOMPARE(mostradas, 0);
+    }
 
     // Settled again, it keeps the balance taken this time.
     j.tipo(T_frmBaixaTitulos::BaixaTotalTipo);
@@ -771,6 +877,7 @@ void TestBaixaTitulos::excluirBaixaDevolveOSaldoBaixado()
     QCOMPARE(j.recibos.last().valor, saldoDevolvido);
     if (comColuna)
         QCOMPARE(c.linha(10)["SALDO_BAIXADO"].toDouble(), saldoDevolvido);
+    QCOMPARE(dataDe(c.linha(10)["DATA_VENCIMENTO"]), devolvido);
     QVERIFY(!EmTransacao());
     VERIFY_DIALOGS(dialogs);
 }
@@ -966,6 +1073,51 @@ void TestBaixaTitulos::tituloMovidoPorOutraEstacao()
     QCOMPARE(c.linha(801), antes801);
     QVERIFY(j.recibos.isEmpty());
     QVERIFY(!EmTransacao());
+    VERIFY_DIALOGS(dialogs);
+}
+
+// The title editor of this same desk moves a listed title's due date: the
+// settlement is refused saying it may have been another window, not only
+// another desk.
+void TestBaixaTitulos::tituloAlteradoPorOutraJanela()
+{
+    Carteira c;
+    c.titulo(900, hoje(10), 1000);
+    c.titulo(901, hoje(11), 500);
+    c.db.exec("UPDATE SACADOS SET CGC = '52998224725' WHERE CODIGO = 1");
+    ScriptedDialogs dialogs;
+    Janela j;
+    clica(j.w.SpeedButton1);
+    j.marcaTitulo(900);
+    j.marcaTitulo(901);
+
+    QPointer<T_frmEditOperacao> editor = new T_frmEditOperacao;
+    editor->CodigoCedente = 1;
+    editor->NomeCedente = Carteira::cedenteAlfa();
+    editor->MostrarCabecalho();
+    platform::ShowChildWindow(editor);
+    const int coluna = editor->CDS->FieldByName("NUM_TITULO")->Index();
+    int linha = 0;
+    while (editor->CDS->viewValue(linha, coluna).toString() != "T-900")
+        ++linha;
+    const QPoint celula = editor->DBGrid1->visualRect(editor->GridModel->index(linha, 0)).center();
+    QTest::mouseClick(editor->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, celula);
+    QTest::mouseDClick(editor->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, celula);
+    QVERIFY(editor->EmAlteracao());
+    digitaData(editor->DTVencimento, hoje(25));
+    clica(editor->_btnAltera);
+    clica(editor->_btnFechar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!editor);
+    QCOMPARE(dataDe(c.linha(900)["DATA_VENCIMENTO"]), hoje(25));
+    const QVariantMap antes901 = c.linha(901);
+
+    dialogs.expect(mtError, "O título 900 (nº T-900) foi alterado por outra janela ou estação depois da pesquisa.\n"
+                            "Nada foi gravado. Pesquise novamente e repita a operação.");
+    clica(j.w.SpeedButton2);
+    QCOMPARE(c.linha(900)["STATUS"].toString(), QString("A"));
+    QCOMPARE(c.linha(901), antes901);
+    QVERIFY(j.recibos.isEmpty());
     VERIFY_DIALOGS(dialogs);
 }
 

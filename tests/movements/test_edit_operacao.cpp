@@ -2,11 +2,13 @@
 // the document edit, altering, deleting, discarding, and the database after
 // "Fechar".
 
+#include "held_desk.h"
 #include "janela.h"
 #include "testdb.h"
 
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
+#include "core/referencias.h"
 #include "core/utils.h"
 #include "movements/edit_operacao.h"
 #include "movements/titulo_atual.h"
@@ -30,6 +32,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
 
 using platform::ScriptedDialogs;
 
@@ -235,6 +239,9 @@ private slots:
     void campoCheioPassaAdiante();
     void alteracao();
     void cancelarAlteracao();
+    void alteracaoComVencimentoAntesDaEntrada();
+    void tituloSemSacado_data();
+    void tituloSemSacado();
     void correcaoMudaSoOQueToca_data();
     void correcaoMudaSoOQueToca();
     void valorAbaixoDoPagoRecusado_data();
@@ -246,6 +253,8 @@ private slots:
     void tituloMovidoPorOutraEstacao_data();
     void tituloMovidoPorOutraEstacao();
     void conflitoComOutraTransacao();
+    void outraMesaSeguraOTitulo_data();
+    void outraMesaSeguraOTitulo();
 };
 
 void TestEditOperacao::carregaTitulos_data()
@@ -661,6 +670,71 @@ void TestEditOperacao::cancelarAlteracao()
     VERIFY_DIALOGS(dialogs);
 }
 
+// A due date before the entry date is refused by "Alterar" as it is when a
+// title is added, and nothing is written.
+void TestEditOperacao::alteracaoComVencimentoAntesDaEntrada()
+{
+    Base b;
+    const QVariantMap antes = b.linha("A2");
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    digitaData(w->DTVencimento, Entrada.addDays(-1));
+    dialogs.expect(mtError, "Data de Vencimento não pode ser meno que a data da entrada.");
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(w->EmAlteracao());
+    QCOMPARE(QApplication::focusWidget(), w->DTVencimento);
+    QCOMPARE(w->CDS->ChangeCount(), 0);
+
+    clica(w->_btnCancelar);
+    fecha(w);
+    QCOMPARE(b.linha("A2"), antes);
+    VERIFY_DIALOGS(dialogs);
+}
+
+void TestEditOperacao::tituloSemSacado_data()
+{
+    QTest::addColumn<int>("antes");         // SACADOS stored before
+    QTest::addColumn<QString>("documento"); // typed after the double click
+    QTest::addColumn<int>("sacado");        // SACADOS stored after
+    QTest::newRow("corrigido sem sacado") << 0 << QString() << 0;
+    QTest::newRow("sacado escolhido") << 0 << CpfJose << 1;
+    // Debtor 3 is registered without a document.
+    QTest::newRow("sacado sem documento") << 3 << QString() << 3;
+}
+
+// A title stored without a registered debtor (the collection mode stores
+// none) is corrected like any other: it stays without one unless a
+// debtor's document is typed.
+void TestEditOperacao::tituloSemSacado()
+{
+    QFETCH(int, antes);
+    QFETCH(QString, documento);
+    QFETCH(int, sacado);
+
+    Base b;
+    b.db.exec("INSERT INTO SACADOS (CODIGO, NOME) VALUES (3, 'SEM DOCUMENTO')");
+    b.db.exec(QString("UPDATE MOVIMENTO_GERAL SET SACADOS = %1 WHERE NUM_TITULO = 'A2'").arg(antes));
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A2");
+    QCOMPARE(w->edt_cpf_cnpj->Text(), QString());
+    QCOMPARE(w->edt_NomeSacado->text(), antes == 3 ? QString("SEM DOCUMENTO") : QString());
+    digita(w->EdtValor, "600");
+    if (!documento.isEmpty())
+        digita(w->edt_cpf_cnpj, documento);
+    clica(w->_btnAltera);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(!w->EmAlteracao());
+    fecha(w);
+    const QVariantMap r = b.linha("A2");
+    QCOMPARE(r["SACADOS"].toInt(), sacado);
+    QCOMPARE(r["VALOR_TITULO"].toDouble(), 600.0);
+    QCOMPARE(r["SALDO"].toDouble(), 600.0);
+    VERIFY_DIALOGS(dialogs);
+}
+
 namespace {
 
 // Title A2 made a title of 1.000,00 at factor 3 for 45 days, bought with
@@ -892,8 +966,8 @@ void TestEditOperacao::gravacaoRecusadaNaoGravaNada()
     // Someone else removes the title meanwhile.
     const int nossoNumero = b.linha("A2")["NOSSO_NUMERO"].toInt();
     b.db.exec("DELETE FROM MOVIMENTO_GERAL WHERE NUM_TITULO = 'A2'");
-    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra estação.\n"
-                                     "Nada foi gravado. Pesquise novamente e repita a operação.")
+    const QString Excluido = QString("O título %1 (nº A2) não existe mais: foi excluído por outra janela ou "
+                                     "estação.\nNada foi gravado. Pesquise novamente e repita a operação.")
                                  .arg(nossoNumero);
 
     dialogs.expect(mtConfirmation, recusaAoFechar(Excluido), mrNo);
@@ -987,10 +1061,11 @@ void TestEditOperacao::tituloMovidoPorOutraEstacao()
     QCOMPARE(b.linha("A2"), antesA2);
 }
 
-// A transaction of another desk commits A1 while this editor is writing A2
-// and A1 (an autonomous transaction started by a trigger on the write of
-// A2 stands for it): the engine's conflict reaches the user as our message
-// naming A1, and nothing is written.
+// A transaction of another desk commits a change of A1 while this editor is
+// writing A2 and A1 (an autonomous transaction started by a trigger on the
+// write of A2 stands for it): the engine's conflict makes the editor write
+// again in a new transaction, which sees that A1 changed; the user is told
+// A1 by name, and nothing is written.
 void TestEditOperacao::conflitoComOutraTransacao()
 {
     Base b;
@@ -1008,7 +1083,7 @@ void TestEditOperacao::conflitoComOutraTransacao()
     const QVariantMap antesA2 = b.linha("A2");
 
     dialogs.expect(mtConfirmation,
-                   recusaAoFechar(platform::conflictMessage(
+                   recusaAoFechar(movements::MensagemTituloAlterado(
                        movements::NomeTitulo(b.linha("A1")["NOSSO_NUMERO"].toInt(), QStringLiteral("A1")))),
                    mrNo);
     clica(w->_btnFechar);
@@ -1027,6 +1102,62 @@ void TestEditOperacao::conflitoComOutraTransacao()
     QVERIFY(dialogs.last().text.endsWith(QStringLiteral("As alterações não gravadas serão perdidas.")));
     QCOMPARE(b.linha("A2"), antesA2);
     QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), 1000.0);
+}
+
+void TestEditOperacao::outraMesaSeguraOTitulo_data()
+{
+    QTest::addColumn<QString>("espera");     // the statement of this editor that waits for the other desk
+    QTest::addColumn<QString>("outraMesa");  // what the other desk writes (empty: it holds the assignor)
+    QTest::addColumn<bool>("gravado");
+    // A purchase for the same assignor holds the assignor until it commits.
+    QTest::newRow("compra do mesmo cedente") << "SEGURA_REGISTROS" << QString() << true;
+    QTest::newRow("cidade do cedente alterada")
+        << "SEGURA_REGISTROS" << "UPDATE CEDENTES SET CIDADE = 'SANTOS' WHERE CODIGO = 1" << true;
+    QTest::newRow("o mesmo título pago em parte")
+        << "UPDATE MOVIMENTO_GERAL" << "UPDATE MOVIMENTO_GERAL SET SALDO = 200 WHERE NUM_TITULO = 'A1'" << false;
+}
+
+// Another desk holds the title's assignor (a purchase being saved, an edit
+// of the assignor) or the title itself while "Fechar" writes a correction:
+// the editor waits for that desk. A desk that only held the assignor, or
+// changed the assignor, changed nothing of the title: the correction is
+// written. A desk that changed the title makes the editor refuse it by name.
+void TestEditOperacao::outraMesaSeguraOTitulo()
+{
+    QFETCH(QString, espera);
+    QFETCH(QString, outraMesa);
+    QFETCH(bool, gravado);
+    Base b;
+    ScriptedDialogs dialogs;
+    QPointer<T_frmEditOperacao> w = b.abre();
+    duploClique(w, "A1");
+    digita(w->EdtValor, "1100");
+    clica(w->_btnAltera);
+    const QVariantMap antes = b.linha("A1");
+    {
+        HeldDesk outra(b.db, espera, [&outraMesa](QSqlDatabase &banco) {
+            if (outraMesa.isEmpty()) {
+                ReferenciasDaGravacao(banco).Reserva(1, 1, QVariant(), QVariant());
+                return;
+            }
+            QSqlQuery q(banco);
+            if (!q.exec(outraMesa))
+                throw std::runtime_error(q.lastError().text().toStdString());
+        });
+        QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
+        if (!gravado)
+            dialogs.expect(mtConfirmation,
+                           recusaAoFechar(movements::MensagemTituloAlterado(
+                               movements::NomeTitulo(antes["NOSSO_NUMERO"].toInt(), QStringLiteral("A1")))),
+                           mrNo);
+        clica(w->_btnFechar);
+        QVERIFY(outra.sawWait());
+    }
+    VERIFY_DIALOGS(dialogs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w.isNull(), gravado);
+    QCOMPARE(b.linha("A1")["VALOR_TITULO"].toDouble(), gravado ? 1100.0 : 1000.0);
+    QCOMPARE(b.linha("A1")["SALDO"].toDouble(), gravado ? 1100.0 : 200.0);
 }
 
 QTEST_MAIN(TestEditOperacao)

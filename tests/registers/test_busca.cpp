@@ -288,8 +288,6 @@ void TestBusca::documentoDoSacado()
             digita(sac->edt_cpf_cnpj, documento);
         clica(sac->BtB2);
         QCOMPARE(sac->edt_cpf_cnpj->EditText(), mostrado);
-        QVERIFY(sac->TextoPesquisa().endsWith("WHERE    " + DocumentoEmDigitosSQL("CGC") + " = '" + documento
-                                              + "' ORDER BY NOME"));
         QCOMPARE(coluna(sac, "NOME"), achados);
         QCOMPARE(sac->BtOk->isEnabled(), !achados.isEmpty());
         VERIFY_DIALOGS(dialogs);

@@ -1,20 +1,33 @@
-// Keys typed at full speed through a real X server, around the boxes of the
-// settlement window: the program's main window and its windows shown by the
-// X server under a window manager, the keys typed with XTest as a keyboard
-// types them, queued before the program reads any, and another program's
-// window beside it. Run by scripts/ci-x11.sh (Xvfb and openbox), which
-// names the display in FACTORING_X11_DISPLAY; without it the test is
-// skipped.
+// Keys and clicks at full speed through a real X server, around the boxes
+// of the settlement window, the purchase entry and the debtors' register:
+// the program's main window and its windows shown by the X server under a
+// window manager, the keys typed with XTest as a keyboard types them, queued
+// before the program reads any, and another program's window beside it, which
+// the user picks in the middle of a run. Run by scripts/ci-x11.sh (Xvfb and
+// openbox), which names the display in FACTORING_X11_DISPLAY; without it the
+// test is skipped.
 
 #include "usuario_x.h"
 
+#include "../app/cedente_acme.h"
+
 #include "app/principal.h"
-#include "core/utils.h"
+#include "controls/calc_edit.h"
+#include "controls/currency_edit.h"
 #include "controls/date_edit.h"
+#include "core/chamador.h"
+#include "core/utils.h"
+#include "entry/proposta_simples.h"
 #include "movements/baixa_titulos.h"
+#include "platform/data/sqlclientdataset.h"
 #include "platform/ui/application.h"
 #include "platform/ui/key_handoff.h"
+#include "platform/ui/mask_edit.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/radio_group.h"
+#include "registers/db_controls.h"
+#include "registers/edit_sacado.h"
+#include "reports/recibo.h"
 #include "testdb.h"
 
 #include <QAbstractNativeEventFilter>
@@ -24,6 +37,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -34,9 +49,10 @@
 namespace {
 
 const QString kInformeNossoNumero = QStringLiteral("Informe o Nosso Numero do Título");
+const QString kIncluirTitulo = QStringLiteral("Deseja incluir o titulo.");
 
-// The settlement window open in the program's main window, as the clerk
-// opens it from the tool bar.
+// The program's main window, as the clerk starts it, over a database with
+// an assignor, a debtor and an open title (nosso número 9, R$ 1.000,00).
 class Programa {
 public:
     Programa()
@@ -44,14 +60,19 @@ public:
         DefineDiretorioSistema(m_dir.path());
         QFile ini(m_dir.filePath(QStringLiteral("Brimtal.ini")));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write("[Inicio]\r\nBase_Dados=" + m_db.path().toUtf8() + "\r\nUSER_NAME=SYSDBA\r\nPASSWORD=\r\n");
+            ini.write("[Inicio]\r\nBase_Dados=" + m_db.path().toUtf8()
+                      + "\r\nUSER_NAME=SYSDBA\r\nPASSWORD=\r\n[Parametros do Sistema]\r\nTIP_ENT_TITULOS=P\r\n");
         ini.close();
+        m_db.exec("INSERT INTO CEDENTES (CODIGO, NOME, CGC, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, "
+                  "CODIGO_NATUREZA, FATOR, VLFLOAT, TIPOCALCULO) VALUES (7, 'ACME FOMENTO LTDA', "
+                  "'11222333000181', 'N', 'N', 1, 1, 3, 1, '0')");
+        m_db.exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (1, 'JOSE DA SILVA', '52998224725')");
+        m_db.exec("INSERT INTO MOVIMENTO_GERAL (SEQUENCIAL, NOSSO_NUMERO, SACADOS, CODIGO_CEDENTE, DATA_ENTRADA, "
+                  "NUM_TITULO, DATA_VENCIMENTO, VALOR_TITULO, SALDO, STATUS, BAIXA, SUB_TIP_TITULO, TIP_TITULOS) "
+                  "VALUES (9, 9, 1, 7, '2026-01-01', '123', '2026-12-01', 1000, 1000, 'A', 'N', 'D', 2)");
         m_principal = std::make_unique<T_frmPrincipal>();
         m_ok = m_principal->FormCreate();
         m_principal->showMaximized();
-        m_principal->BaixaTitulos->trigger();
-        if (QMdiSubWindow *sub = m_principal->mdiArea()->activeSubWindow())
-            m_baixa = qobject_cast<T_frmBaixaTitulos *>(sub->widget());
     }
     ~Programa()
     {
@@ -59,27 +80,38 @@ public:
         Conexao().close();
     }
 
-    bool ok() const { return m_ok && m_baixa; }
+    // Opens a window as the clerk does from the menu or the tool bar.
+    template <class Janela>
+    Janela *abre(QAction *acao)
+    {
+        acao->trigger();
+        QMdiSubWindow *sub = m_principal->mdiArea()->activeSubWindow();
+        return m_ok && sub ? qobject_cast<Janela *>(sub->widget()) : nullptr;
+    }
+
     T_frmPrincipal *principal() const { return m_principal.get(); }
-    T_frmBaixaTitulos *baixa() const { return m_baixa; }
+    const TestDb &db() const { return m_db; }
 
 private:
     QTemporaryDir m_dir;
     TestDb m_db;
     std::unique_ptr<T_frmPrincipal> m_principal;
-    QPointer<T_frmBaixaTitulos> m_baixa;
     bool m_ok = false;
 };
 
+xcb_window_t JanelaPrincipal(UsuarioX &u, const Programa &programa)
+{
+    return u.naInterface([&] { return xcb_window_t(programa.principal()->winId()); });
+}
+
 // The other program shown and then the program's main window given the
-// focus as the user gives it (from a task bar), the kind combo of the
-// settlement window focused.
-void Prepara(UsuarioX &u, OutroPrograma &outro, const Programa &programa)
+// focus as the user gives it (from a task bar), `foco` focused there.
+void Prepara(UsuarioX &u, OutroPrograma &outro, const Programa &programa, QWidget *foco)
 {
     u.ativa(outro.janela());
     u.envia();
     outro.esperaFoco(true);
-    const auto principal = u.naInterface([&] { return xcb_window_t(programa.principal()->winId()); });
+    const xcb_window_t principal = JanelaPrincipal(u, programa);
     u.ativa(principal);
     u.envia();
     u.espera(QStringLiteral("a janela principal ativa"), [&] {
@@ -87,7 +119,21 @@ void Prepara(UsuarioX &u, OutroPrograma &outro, const Programa &programa)
                && u.naInterface([&] { return QApplication::activeWindow() == programa.principal(); });
     });
     outro.esperaFoco(false);
-    u.naInterface([&] { programa.baixa()->ComboBox1->setFocus(Qt::OtherFocusReason); });
+    u.naInterface([&] { foco->setFocus(Qt::OtherFocusReason); });
+}
+
+// The user comes back to the program, picking its main window in the task
+// bar (the window manager gives the focus to the box in front of it, if any).
+void Volta(UsuarioX &u, OutroPrograma &outro, const Programa &programa)
+{
+    const xcb_window_t principal = JanelaPrincipal(u, programa);
+    u.ativa(principal);
+    u.envia();
+    u.espera(QStringLiteral("o programa com o foco"), [&] {
+        return u.mesmoPrograma(u.foco(), principal)
+               && u.naInterface([&] { return QApplication::activeWindow() != nullptr; });
+    });
+    outro.esperaFoco(false);
 }
 
 // "Baixa Parcial" chosen with no nosso número: its box on screen, with the
@@ -110,6 +156,17 @@ void AbreCaixa(UsuarioX &u)
     u.sincronizaGerenciador();
 }
 
+// Until the program read every event the X server made for it before now,
+// and whatever it and the window manager asked of each other meanwhile is
+// done (a box it showed is on screen as the window manager left it).
+void Sincroniza(UsuarioX &u)
+{
+    for (int i = 0; i < 2; ++i) {
+        u.sincronizaPrograma();
+        u.sincronizaGerenciador();
+    }
+}
+
 // Until the program delivered every key it holds (and read whatever the X
 // server had made for it before).
 void Assenta(UsuarioX &u)
@@ -123,17 +180,62 @@ void Assenta(UsuarioX &u)
     });
 }
 
-// `parte` is `todo` with some characters left out, the rest in order.
-bool EmOrdem(const QString &parte, const QString &todo)
+// A run typed while the program reads nothing, and the other program's
+// window picked at once; "789" typed there then must reach it alone. Once
+// the program did all it could, the user comes back to it, and its keys
+// are delivered. Returns whether the focus stayed on the other program
+// until then.
+bool TrocaEVolta(UsuarioX &u, OutroPrograma &outro, const Programa &programa, const std::function<void()> &run)
 {
-    qsizetype i = 0;
-    for (QChar c : parte) {
-        i = todo.indexOf(c, i);
-        if (i < 0)
-            return false;
-        ++i;
+    {
+        const auto pausa = u.pausaPrograma();
+        run();
+        u.ativa(outro.janela());
+        u.envia();
+        outro.esperaFoco(true);
     }
-    return true;
+    Sincroniza(u);
+    u.digita(QStringLiteral("789"));
+    u.envia();
+    outro.esperaTexto(QStringLiteral("789"));
+    Sincroniza(u);
+    const bool ficou = u.mesmoPrograma(u.foco(), outro.janela());
+    Volta(u, outro, programa);
+    Assenta(u);
+    return ficou;
+}
+
+// Alt pressed with a letter, as the clerk presses a button's accelerator.
+void Alt(UsuarioX &u, char16_t letra)
+{
+    u.aperta(tecla::AltL);
+    u.tecla(letra);
+    u.solta(tecla::AltL);
+}
+
+// Ctrl+A: everything in the edit selected.
+void SelecionaTudo(UsuarioX &u)
+{
+    u.aperta(tecla::ControlL);
+    u.tecla(u'a');
+    u.solta(tecla::ControlL);
+}
+
+// The centre of a widget on the screen.
+QPoint Centro(UsuarioX &u, QWidget *w)
+{
+    return u.naInterface([w] { return w->mapToGlobal(w->rect().center()); });
+}
+
+// Types `texto`, '\n' for Enter.
+void Digita(UsuarioX &u, const QString &texto)
+{
+    for (QChar c : texto) {
+        if (c == u'\n')
+            u.tecla(tecla::Return);
+        else
+            u.digita(QString(c));
+    }
 }
 
 // Stops the program's thread (through the user) when it reads that its main
@@ -168,6 +270,93 @@ private:
     std::atomic<xcb_window_t> &m_caixa;
 };
 
+// The texts of the message boxes shown, in order (and what else a test
+// does with the windows shown).
+class Caixas {
+public:
+    explicit Caixas(std::function<void(QWidget *)> tambem = {})
+        : m_gancho([this, tambem](QWidget *w) {
+              if (auto *m = qobject_cast<QMessageBox *>(w))
+                  vistas << m->text();
+              if (tambem)
+                  tambem(w);
+          })
+    {
+    }
+    QStringList vistas;
+
+private:
+    platform::ScopedShownHook m_gancho;
+};
+
+// Records the keys typed with Alt that reach a widget of another window
+// than the main window (the window a button pressed by its accelerator
+// opened).
+class AltForaDaPrincipal : public QObject {
+public:
+    explicit AltForaDaPrincipal(QWidget *principal) : m_principal(principal) { qApp->installEventFilter(this); }
+    QStringList vistas;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            QWidget *janela = static_cast<QWidget *>(watched)->window();
+            if ((key->modifiers() & Qt::AltModifier) && key->key() != Qt::Key_Alt && janela != m_principal)
+                vistas << QStringLiteral("Alt+%1 em \"%2\"").arg(QKeySequence(key->key()).toString(),
+                                                                janela->windowTitle());
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_principal;
+};
+
+// The purchase entry with its assignor chosen, ready for the first title.
+TfPropostaSimples *AbreCompra(Programa &programa)
+{
+    auto *compra = programa.abre<TfPropostaSimples>(programa.principal()->ActionTitulos);
+    if (!compra)
+        return nullptr;
+    compra->RecebeCedente(CedenteAcme());
+    compra->EdtFator->SetValue(3);
+    return compra;
+}
+
+// A title typed from the focus the entry gives after the last one: for a
+// cheque its clearing code, bank, branch and account first; the debtor's
+// document (empty: the one typed before, kept), the name found, "Salvar na
+// Lista" and "Sim" in its box.
+QString Titulo(bool cheque, const QString &numero, const QDate &vencimento, const QString &valor,
+               const QString &documento)
+{
+    QString t;
+    if (cheque)
+        t += QStringLiteral("018\n237\n1234\n567890\n");
+    t += numero + u'\n' + vencimento.toString(QStringLiteral("ddMMyyyy")) + u'\n' + valor + u'\n' + documento;
+    return t + QStringLiteral("\n\n\n\n");
+}
+
+// The list of a purchase as typed: kind, clearing code, bank, title
+// number, due date and face value of each row.
+QStringList Lista(TfPropostaSimples *compra)
+{
+    QStringList linhas;
+    TExMemoryData &cds = compra->CDS;
+    cds.First();
+    while (!cds.Eof()) {
+        auto campo = [&](const char *nome) { return cds.FieldByName(QString::fromLatin1(nome))->AsString(); };
+        linhas << QStringList{campo("Tipo"), campo("Comp"), campo("Banco"), campo("Titulo"),
+                              cds.FieldByName(QStringLiteral("Dt_Vencimento"))->AsDateTime().date().toString(Qt::ISODate),
+                              campo("Valor")}
+                      .join(u' ');
+        cds.Next();
+    }
+    return linhas;
+}
+
 } // namespace
 
 class TestTeclasX11 : public QObject {
@@ -178,6 +367,13 @@ private slots:
     void teclaRepetidaParaAoSoltar();
     void trocaDePrograma_data();
     void trocaDePrograma();
+    void altEfetuaBaixa_data();
+    void altEfetuaBaixa();
+    void altFechaCompra();
+    void cliqueDepoisDasTeclas();
+    void cliqueNoTipoDoTitulo();
+    void compraComTrocaNoMeio();
+    void cadastroComTrocaNoMeio();
 };
 
 void TestTeclasX11::initTestCase()
@@ -194,20 +390,16 @@ void TestTeclasX11::initTestCase()
 void TestTeclasX11::caixaEJanelaAbaixo()
 {
     Programa programa;
-    QVERIFY(programa.ok());
-    QStringList caixas;
-    platform::ScopedShownHook gancho([&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            caixas << m->text();
-    });
-    T_frmBaixaTitulos *baixa = programa.baixa();
+    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
+    QVERIFY(baixa);
+    Caixas caixas;
     QString nossoNumero, vencimento, foco;
     int abaixo = -1;
     uint16_t modificadores = 0xffff;
     Qt::KeyboardModifiers modificadoresQt;
     UsuarioX usuario([&](UsuarioX &u) {
         OutroPrograma outro(u);
-        Prepara(u, outro, programa);
+        Prepara(u, outro, programa, baixa->ComboBox1);
         u.tecla(tecla::Down);
         u.tecla(tecla::Return);
         u.digita(QStringLiteral("456"));
@@ -230,7 +422,7 @@ void TestTeclasX11::caixaEJanelaAbaixo()
         modificadores = u.modificadores();
     });
     QCOMPARE(usuario.executa().join('\n'), QString());
-    QCOMPARE(caixas, QStringList{kInformeNossoNumero});
+    QCOMPARE(caixas.vistas, QStringList{kInformeNossoNumero});
     QCOMPARE(baixa->ComboBox1->currentIndex(), int(T_frmBaixaTitulos::BaixaParcialTipo));
     QCOMPARE(nossoNumero, QString("456"));
     QCOMPARE(vencimento, QString("31/12/2026"));
@@ -246,13 +438,13 @@ void TestTeclasX11::caixaEJanelaAbaixo()
 void TestTeclasX11::teclaRepetidaParaAoSoltar()
 {
     Programa programa;
-    QVERIFY(programa.ok());
-    T_frmBaixaTitulos *baixa = programa.baixa();
+    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
+    QVERIFY(baixa);
     QString aoSoltar, depois;
     int abaixo = -1;
     UsuarioX usuario([&](UsuarioX &u) {
         OutroPrograma outro(u);
-        Prepara(u, outro, programa);
+        Prepara(u, outro, programa, baixa->ComboBox1);
         u.tecla(tecla::Down);
         u.tecla(tecla::Return);
         u.aperta(u'7');
@@ -278,6 +470,9 @@ void TestTeclasX11::teclaRepetidaParaAoSoltar()
 // When the user picks another program's window, against what the program
 // has done by then.
 enum class Momento {
+    // The program was busy: it had read none of the keys, not even the one
+    // that opens the box, which it shows after the switch.
+    CaixaDepoisDaTroca,
     // The box has the focus, but the program was busy: it had shown the box
     // and not yet read that the box took the focus from the window below,
     // nor any key.
@@ -292,30 +487,37 @@ Q_DECLARE_METATYPE(Momento)
 void TestTeclasX11::trocaDePrograma_data()
 {
     QTest::addColumn<Momento>("momento");
+    QTest::newRow("a caixa aberta depois da troca") << Momento::CaixaDepoisDaTroca;
     QTest::newRow("a caixa recém-aberta") << Momento::CaixaRecemAberta;
     QTest::newRow("antes de o programa ler as teclas") << Momento::AntesDeLerAsTeclas;
     QTest::newRow("enquanto o programa entrega as teclas") << Momento::EnquantoEntrega;
 }
 
-// With the box on screen, Enter 1 2 3 and at once the user picks another
-// program's window: the focus stays there, what is typed next reaches that
-// program, and the program never takes the focus back. The keys typed before
-// the switch and not yet delivered are dropped.
+// Enter 1 2 3 typed for the box, and at once the user picks another
+// program's window: the focus stays there (a box the program shows by then
+// does not take it), and what is typed next reaches that program alone.
+// When the user comes back, every key typed before the switch reaches the
+// program, in order, where it was typed for (the box's Enter, then the
+// nosso número), before what is typed then.
 void TestTeclasX11::trocaDePrograma()
 {
     QFETCH(Momento, momento);
     Programa programa;
-    QVERIFY(programa.ok());
-    T_frmBaixaTitulos *baixa = programa.baixa();
-    QString nossoNumero, outroTexto;
+    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
+    QVERIFY(baixa);
+    Caixas caixas;
+    QString nossoNumero, antesDaVolta, outroTexto;
     bool focoNoOutro = false;
     bool outroComFoco = false;
     std::atomic<xcb_window_t> caixa = XCB_NONE;
     UsuarioX usuario([&](UsuarioX &u) {
         OutroPrograma outro(u);
-        Prepara(u, outro, programa);
+        Prepara(u, outro, programa, baixa->ComboBox1);
         std::unique_ptr<UsuarioX::Pausa> pausa;
-        if (momento == Momento::CaixaRecemAberta) {
+        if (momento == Momento::CaixaDepoisDaTroca) {
+            pausa = u.pausaPrograma();
+            u.tecla(tecla::Down);
+        } else if (momento == Momento::CaixaRecemAberta) {
             // The program stops as it reads that the box took the focus.
             u.tecla(tecla::Down);
             u.envia();
@@ -333,17 +535,29 @@ void TestTeclasX11::trocaDePrograma()
         u.envia();
         outro.esperaFoco(true);
         pausa.reset();
-        Assenta(u);
-        // Whatever the program asked of the window manager is done by now.
-        u.sincronizaPrograma();
-        u.sincronizaGerenciador();
+        // The box shown (and on the screen, unless its Enter was delivered
+        // before the switch).
+        u.espera(QStringLiteral("a caixa mostrada"), [&] {
+            return u.naInterface([&] {
+                QWidget *m = QApplication::activeModalWidget();
+                return !caixas.vistas.isEmpty() && (!m || (m->windowHandle() && m->windowHandle()->isExposed()));
+            });
+        });
+        // Whatever the program and the window manager asked of each other
+        // is done by now.
+        Sincroniza(u);
         u.digita(QStringLiteral("789"));
         u.envia();
         outro.esperaTexto(QStringLiteral("789"));
-        Assenta(u);
-        u.sincronizaGerenciador();
+        Sincroniza(u);
         focoNoOutro = u.mesmoPrograma(u.foco(), outro.janela());
         outroComFoco = outro.temFoco();
+        antesDaVolta = u.naInterface([&] { return baixa->_EdtNosso_Numero->text(); });
+        Volta(u, outro, programa);
+        Assenta(u);
+        u.digita(QStringLiteral("45"));
+        u.envia();
+        Assenta(u);
         outroTexto = outro.texto();
         nossoNumero = u.naInterface([&] { return baixa->_EdtNosso_Numero->text(); });
     });
@@ -353,15 +567,254 @@ void TestTeclasX11::trocaDePrograma()
     QVERIFY(focoNoOutro);
     QVERIFY(outroComFoco);
     QCOMPARE(outroTexto, QString("789"));
-    if (momento == Momento::EnquantoEntrega) {
-        // Those the program had delivered stay, in order; the rest were
-        // dropped. Which ones depends on where the X server sent each key
-        // while the box closed: to the box (held), or already to the window
-        // below.
-        QVERIFY2(EmOrdem(nossoNumero, QStringLiteral("123")), qPrintable(nossoNumero));
-    } else {
-        QCOMPARE(nossoNumero, QString()); // all dropped, the box's Enter too
-    }
+    QCOMPARE(caixas.vistas, QStringList{kInformeNossoNumero});
+    // Those delivered before the switch were the first ones, in order.
+    QVERIFY2(QStringLiteral("123").startsWith(antesDaVolta), qPrintable(antesDaVolta));
+    QCOMPARE(nossoNumero, QString("12345"));
+}
+
+// Alt+E presses "&Efetuar Baixa": with "Baixa Parcial" its box asks the
+// value, and the value typed on at once replaces its "0,00" whole; with
+// "Baixa Total" the title marked is settled. Then the receipt, a window of
+// its own. No Alt+E reaches the box or the receipt.
+void TestTeclasX11::altEfetuaBaixa_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<double>("saldo");
+    QTest::newRow("Baixa Parcial: a caixa do valor") << int(T_frmBaixaTitulos::BaixaParcialTipo) << "100\n" << 900.0;
+    QTest::newRow("Baixa Total: o recibo") << int(T_frmBaixaTitulos::BaixaTotalTipo) << "" << 0.0;
+}
+
+void TestTeclasX11::altEfetuaBaixa()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, digitado);
+    QFETCH(double, saldo);
+    Programa programa;
+    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
+    QVERIFY(baixa);
+    baixa->_EdtNosso_Numero->setText(QStringLiteral("9"));
+    baixa->ComboBox1->setCurrentIndex(tipo);
+    baixa->SpeedButton1Click();
+    QCOMPARE(baixa->CDS->RecordCount(), 1);
+    baixa->DBGrid1CellClick(0, QStringLiteral("BAIXA"));
+    AltForaDaPrincipal alt(programa.principal());
+    bool recibo = false;
+    Caixas caixas([&](QWidget *w) {
+        if (auto *r = qobject_cast<TfrmRecibo *>(w)) {
+            recibo = true;
+            r->Botao_Fechar->click();
+        }
+    });
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, baixa->ComboBox1);
+        Alt(u, u'e');
+        Digita(u, digitado);
+        u.envia();
+        u.espera(QStringLiteral("o recibo"), [&] { return u.naInterface([&] { return recibo; }); });
+        Assenta(u);
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QCOMPARE(alt.vistas, QStringList());
+    QCOMPARE(caixas.vistas, QStringList());
+    QCOMPARE(programa.db().value("SELECT SALDO FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 9").toDouble(), saldo);
+}
+
+// Alt+F presses "&Fechar" of a purchase with a title listed, which asks
+// whether to save it: no Alt+F reaches that box, and Esc after it answers
+// "Não": the window closes and nothing is saved.
+void TestTeclasX11::altFechaCompra()
+{
+    Programa programa;
+    TfPropostaSimples *compra = AbreCompra(programa);
+    QVERIFY(compra);
+    AltForaDaPrincipal alt(programa.principal());
+    Caixas caixas([](QWidget *w) {
+        if (auto *m = qobject_cast<QMessageBox *>(w); m && m->text() == kIncluirTitulo)
+            m->findChild<QPushButton *>(QStringLiteral("Sim"))->click();
+    });
+    compra->DTVencimento->SetDate(compra->DTEntrada->Date().addDays(30));
+    compra->EdtValor->SetValue(1000);
+    compra->edt_cpf_cnpj->setText(QStringLiteral("52998224725"));
+    compra->edt_cpf_cnpjExit();
+    compra->BitBtn9Click();
+    QCOMPARE(compra->CDS.RecordCount(), 1);
+    QPointer<TfPropostaSimples> janela(compra);
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, compra->Edit4);
+        Alt(u, u'f');
+        u.tecla(tecla::Escape);
+        u.envia();
+        u.espera(QStringLiteral("a janela fechada"), [&] { return u.naInterface([&] { return janela.isNull(); }); });
+        Assenta(u);
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QCOMPARE(alt.vistas, QStringList());
+    QCOMPARE(caixas.vistas, (QStringList{kIncluirTitulo, QStringLiteral("Deseja salvar proposta?")}));
+    QCOMPARE(programa.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
+}
+
+// A click given after keys the program has not delivered yet takes effect
+// after them: Down opens the box, Enter answers it, "12" goes into the
+// nosso número, then the click on the due date, and the date typed after it
+// goes there.
+void TestTeclasX11::cliqueDepoisDasTeclas()
+{
+    Programa programa;
+    T_frmBaixaTitulos *baixa = programa.abre<T_frmBaixaTitulos>(programa.principal()->BaixaTitulos);
+    QVERIFY(baixa);
+    Caixas caixas;
+    QString nossoNumero, vencimento, foco;
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, baixa->ComboBox1);
+        const QPoint data = Centro(u, baixa->DateEdit2);
+        {
+            // All of it queued before the program reads any.
+            const auto pausa = u.pausaPrograma();
+            u.tecla(tecla::Down);
+            Digita(u, QStringLiteral("\n12"));
+            u.clica(data.x(), data.y());
+            u.digita(QStringLiteral("31122026"));
+            u.envia();
+            u.foco(); // the X server took it all
+        }
+        u.espera(QStringLiteral("a data digitada"), [&] {
+            return u.naInterface([&] { return baixa->DateEdit2->text() != QLatin1String("  /  /    "); });
+        });
+        Assenta(u);
+        u.naInterface([&] {
+            nossoNumero = baixa->_EdtNosso_Numero->text();
+            vencimento = baixa->DateEdit2->text();
+            foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        });
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QCOMPARE(caixas.vistas, QStringList{kInformeNossoNumero});
+    QCOMPARE(nossoNumero, QString("12"));
+    QCOMPARE(vencimento, QString("31/12/2026"));
+    QCOMPARE(foco, baixa->DateEdit2->objectName());
+}
+
+// The purchase entry typed in one burst: a cheque to its last Enter (the
+// "Sim" of its box), a click on "Duplicata", and a duplicata. The click
+// takes effect between the two: the cheque is listed as a cheque, the
+// duplicata as a duplicata with its own number.
+void TestTeclasX11::cliqueNoTipoDoTitulo()
+{
+    Programa programa;
+    TfPropostaSimples *compra = AbreCompra(programa);
+    QVERIFY(compra);
+    Caixas caixas;
+    const QDate vencimento = compra->DTEntrada->Date().addDays(30);
+    QStringList lista;
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, compra->Edit5);
+        const QPoint duplicata = Centro(u, compra->RadioGroup1->Button(1));
+        {
+            const auto pausa = u.pausaPrograma();
+            Digita(u, Titulo(true, QStringLiteral("4321"), vencimento, QStringLiteral("1000"),
+                             QStringLiteral("52998224725")));
+            u.clica(duplicata.x(), duplicata.y());
+            Digita(u, Titulo(false, QStringLiteral("777"), vencimento.addDays(1), QStringLiteral("500"), {}));
+            u.envia();
+            u.foco();
+        }
+        u.espera(QStringLiteral("dois títulos na lista"),
+                 [&] { return u.naInterface([&] { return compra->CDS.RecordCount() == 2; }); });
+        Assenta(u);
+        lista = u.naInterface([&] { return Lista(compra); });
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QCOMPARE(caixas.vistas, (QStringList{kIncluirTitulo, kIncluirTitulo}));
+    QCOMPARE(lista, (QStringList{QStringLiteral("C 18 237 4321 %1 1000").arg(vencimento.toString(Qt::ISODate)),
+                                 QStringLiteral("D   777 %1 500").arg(vencimento.addDays(1).toString(Qt::ISODate))}));
+}
+
+// A purchase typed in one burst, and the user picks another program's
+// window right after the first title's last Enter and the start of the
+// second: the first title's box is shown without taking the focus, nothing
+// typed for the other program reaches this one, and once the user is back
+// the keys go on where they were typed for, and the second title is
+// finished from where it stood.
+void TestTeclasX11::compraComTrocaNoMeio()
+{
+    Programa programa;
+    TfPropostaSimples *compra = AbreCompra(programa);
+    QVERIFY(compra);
+    Caixas caixas;
+    const QDate vencimento = compra->DTEntrada->Date().addDays(30);
+    QStringList lista;
+    QString outroTexto;
+    bool focoNoOutro = false;
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, compra->Edit5);
+        const QString segundo = Titulo(true, QStringLiteral("4322"), vencimento, QStringLiteral("2000"), {});
+        focoNoOutro = TrocaEVolta(u, outro, programa, [&] {
+            Digita(u, Titulo(true, QStringLiteral("4321"), vencimento, QStringLiteral("1000"),
+                             QStringLiteral("52998224725")));
+            Digita(u, segundo.left(12));
+        });
+        Digita(u, segundo.mid(12));
+        u.envia();
+        u.espera(QStringLiteral("dois títulos na lista"),
+                 [&] { return u.naInterface([&] { return compra->CDS.RecordCount() == 2; }); });
+        Assenta(u);
+        lista = u.naInterface([&] { return Lista(compra); });
+        outroTexto = outro.texto();
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QVERIFY(focoNoOutro);
+    QCOMPARE(outroTexto, QString("789"));
+    QCOMPARE(caixas.vistas, (QStringList{kIncluirTitulo, kIncluirTitulo}));
+    QCOMPARE(lista, (QStringList{QStringLiteral("C 18 237 4321 %1 1000").arg(vencimento.toString(Qt::ISODate)),
+                                 QStringLiteral("C 18 237 4322 %1 2000").arg(vencimento.toString(Qt::ISODate))}));
+}
+
+// The debtors' register typed in one burst: a wrong CPF and Enter (its box),
+// Enter for OK, Ctrl+A and the right CPF, the name and the start of the
+// address, and the user picks another program's window at once. Back in the
+// program, every key is where it was typed for, and the rest goes on.
+void TestTeclasX11::cadastroComTrocaNoMeio()
+{
+    Programa programa;
+    auto *cadastro = programa.abre<T_frmEditSacado>(programa.principal()->ActionSacado);
+    QVERIFY(cadastro);
+    cadastro->_sbtnIncluirClick();
+    Caixas caixas;
+    QStringList campos;
+    QString outroTexto;
+    bool focoNoOutro = false;
+    UsuarioX usuario([&](UsuarioX &u) {
+        OutroPrograma outro(u);
+        Prepara(u, outro, programa, cadastro->DBEdit9);
+        focoNoOutro = TrocaEVolta(u, outro, programa, [&] {
+            Digita(u, QStringLiteral("12345678900\n\n"));
+            SelecionaTudo(u);
+            Digita(u, QStringLiteral("11144477735\nnome da silva\nrua a"));
+        });
+        Digita(u, QStringLiteral(" 10\ncentro"));
+        u.envia();
+        u.espera(QStringLiteral("o bairro"), [&] {
+            return u.naInterface([&] { return cadastro->DBEdit4->text() == QLatin1String("CENTRO"); });
+        });
+        Assenta(u);
+        campos = u.naInterface([&] {
+            return QStringList{cadastro->DBEdit9->text(), cadastro->DBEdit2->text(), cadastro->DBEdit3->text(),
+                               cadastro->DBEdit4->text()};
+        });
+        outroTexto = outro.texto();
+    });
+    QCOMPARE(usuario.executa().join('\n'), QString());
+    QVERIFY(focoNoOutro);
+    QCOMPARE(outroTexto, QString("789"));
+    QCOMPARE(caixas.vistas, QStringList{QStringLiteral("CPF Inválido!")});
+    QCOMPARE(campos, (QStringList{"11144477735", "NOME DA SILVA", "RUA A 10", "CENTRO"}));
 }
 
 int main(int argc, char **argv)

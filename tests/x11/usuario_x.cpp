@@ -202,6 +202,18 @@ void UsuarioX::digita(const QString &texto)
         tecla(c.unicode()); // Latin-1 characters are their own key symbols
 }
 
+void UsuarioX::clica(int x, int y)
+{
+    xcb_test_fake_input(m_x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_raiz, int16_t(x), int16_t(y), 0);
+    xcb_test_fake_input(m_x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // The window manager holds a click on a window until it has seen it
+    // (to give that window the focus, to raise it), while the keys typed
+    // meanwhile go on: keys typed right after it would reach the program
+    // first. A hand on the mouse is slower than that.
+    sincronizaGerenciador();
+}
+
 void UsuarioX::ativa(xcb_window_t janela)
 {
     xcb_client_message_event_t evento{};

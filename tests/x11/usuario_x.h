@@ -36,6 +36,8 @@ constexpr uint32_t Tab = 0xff09;
 constexpr uint32_t Escape = 0xff1b;
 constexpr uint32_t Down = 0xff54;
 constexpr uint32_t ShiftL = 0xffe1;
+constexpr uint32_t ControlL = 0xffe3;
+constexpr uint32_t AltL = 0xffe9;
 } // namespace tecla
 
 // A check of the script that failed (the script stops there).
@@ -59,6 +61,9 @@ public:
     void tecla(uint32_t keysym); // pressed and released
     // Digits, lowercase letters and blanks, each pressed and released.
     void digita(const QString &texto);
+    // The pointer moved to (x, y) of the screen and the left button
+    // clicked there (sent at once, and the window manager is waited for).
+    void clica(int x, int y);
     // Asks the window manager to activate `janela`, as a task bar does
     // when the user picks a window there.
     void ativa(xcb_window_t janela);

@@ -48,6 +48,15 @@ struct Bookmark {
     bool operator==(const Bookmark &other) const = default;
 };
 
+// Why the database refused a change of a SqlClientDataSet's row.
+enum class UpdateErrorKind {
+    Other,      // the database's own reason: the message tells it
+    Stale,      // the row is no longer as it was loaded: another desk changed or removed it
+    Busy,       // another desk's transaction held the row, or a record the write
+                // holds, at that moment: written again in a new transaction it may pass
+    Referenced, // a deletion refused because rows of other tables refer to the row
+};
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -170,9 +179,7 @@ protected:
         qint64 seq = 0;       // order of loading
         qint64 changeSeq = 0; // order of the first change
         QString error;        // message of the last refused apply
-        bool conflict = false; // refused because another desk changed, removed or held the row
-        bool busy = false;     // refused because another desk's transaction held the row
-        bool referenced = false; // a deletion refused: rows of other tables refer to the row
+        UpdateErrorKind refusal = UpdateErrorKind::Other; // why it was refused
     };
 
     // Fills the rows and, when none were declared, the fields. Runs inside Open.

@@ -1,5 +1,7 @@
 #include "platform/data/dberror.h"
 
+#include "platform/data/lost_connection.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -24,8 +26,22 @@ bool contains(const QString &text, const char *needle)
 
 DbFailure classifyDbError(const QSqlError &error)
 {
-    const QString text = error.databaseText() + u' ' + error.driverText();
-    const int code = error.nativeErrorCode().toInt();
+    return classifyDbText(error.databaseText() + u' ' + error.driverText(), error.nativeErrorCode().toInt());
+}
+
+DbFailure classifyDbText(const QString &text, int code)
+{
+    // The client's messages of a connection gone (isc_net_read_err,
+    // isc_net_write_err, isc_network_error, isc_lost_db_connection,
+    // isc_att_shutdown, a database shut down): the engine gives them all
+    // the SQL code -902, which other failures share.
+    if (contains(text, "Error writing data to the connection") || contains(text, "Error reading data from the connection")
+        || contains(text, "Unable to complete network request to host") || contains(text, "Connection lost to database")
+        || contains(text, "Failed to establish a connection") || contains(text, "connection shutdown")
+        || (contains(text, "database") && contains(text, " shutdown"))) {
+        setConnectionLost(true);
+        return DbFailure::ConnectionLost;
+    }
     if (code == kSqlCodeDuplicate || contains(text, "violation of PRIMARY or UNIQUE KEY")
         || contains(text, "attempt to store duplicate value"))
         return DbFailure::DuplicateKey;
@@ -118,13 +134,41 @@ QString lockTimeoutMessage()
                           "interrompida) e não os liberou a tempo.\nNada foi gravado. Tente de novo em instantes.");
 }
 
+QString lostConnectionMessage(LostWork work)
+{
+    QString text = QStringLiteral("O servidor do banco de dados não está respondendo: a conexão com ele foi perdida.");
+    switch (work) {
+    case LostWork::Reading:
+        break;
+    case LostWork::NotSaved:
+        text += QStringLiteral("\nNada foi gravado.");
+        break;
+    case LostWork::Unknown:
+        text += QStringLiteral("\nA gravação ficou sem resposta na confirmação. Ao gravar de novo, o programa pergunta "
+                               "antes ao banco de dados se ela foi concluída: nada é gravado duas vezes.");
+        break;
+    case LostWork::Unconfirmed:
+        text += QStringLiteral("\nA gravação ficou sem resposta na confirmação e pode ter sido concluída: quando o "
+                               "servidor voltar a responder, pesquise antes de gravar de novo.");
+        break;
+    }
+    return text + QStringLiteral("\nO programa se conecta de novo por si na próxima ação, assim que o servidor "
+                                 "responder.");
+}
+
 QString userMessage(const QSqlError &error)
 {
+    // A statement refused on a connection left closed by a lost server (the
+    // driver gives no error then).
+    if (error.type() == QSqlError::NoError && connectionLost())
+        return lostConnectionMessage();
     switch (classifyDbError(error)) {
     case DbFailure::Conflict:
         return conflictMessage(QString());
     case DbFailure::LockTimeout:
         return lockTimeoutMessage();
+    case DbFailure::ConnectionLost:
+        return lostConnectionMessage();
     case DbFailure::NoPermission:
         return QStringLiteral("Este usuário do banco de dados não tem permissão de %1.\n"
                               "Peça ao responsável pelo banco de dados que lhe dê essa permissão.")

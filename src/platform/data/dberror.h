@@ -22,9 +22,16 @@ enum class DbFailure {
     NoPermission, // the user lacks a right (on a table, a generator, or to change the database)
     Referenced,   // rows of other tables refer to the row (or to a row that is missing)
     LockTimeout,  // another transaction held a row this one waited for, longer than the wait allows
+    ConnectionLost, // the server stopped answering (stopped, restarted, out of reach) or ended
+                    // the connection: what its open transaction wrote is not written
 };
 
+// Seeing a failure of kind ConnectionLost also notes the connection lost
+// (platform/data/lost_connection.h).
 DbFailure classifyDbError(const QSqlError &error);
+// The same for an engine message alone (the look-ups read the client's
+// status vector, not a QSqlError).
+DbFailure classifyDbText(const QString &text, int sqlCode = 0);
 
 // The engine's text of an error (the driver's text when the engine gave none).
 QString dbErrorText(const QSqlError &error);
@@ -66,10 +73,23 @@ QString conflictMessage(const QString &what);
 // written for longer than a write waits for it.
 QString lockTimeoutMessage();
 
+// What was being done when the connection was lost.
+enum class LostWork {
+    Reading,  // nothing was being written
+    NotSaved, // a write whose transaction had not been committed: nothing of it was written
+    Unknown,  // a write whose commit got no answer: the data set asks the database
+              // whether it was made before it writes again (SqlClientDataSet)
+    Unconfirmed, // a write whose commit got no answer, which the user checks
+};
+// The message of a lost connection: the server is not answering, what
+// became of what was being written, and that the program connects again by
+// itself at the next action.
+QString lostConnectionMessage(LostWork work = LostWork::Reading);
+
 // What the user reads of a database error: a conflict with another desk, a
-// record held too long by another desk or program, a
-// right the user lacks and a database open read-only in Portuguese; any
-// other failure in the engine's text.
+// record held too long by another desk or program, a right the user lacks,
+// a lost connection and a database open read-only in Portuguese; any other
+// failure in the engine's text.
 QString userMessage(const QSqlError &error);
 
 } // namespace platform

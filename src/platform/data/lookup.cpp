@@ -1,6 +1,7 @@
 #include "platform/data/lookup.h"
 
 #include "platform/data/dberror.h"
+#include "platform/data/lost_connection.h"
 #include "platform/text/error.h"
 
 #include <algorithm>
@@ -46,6 +47,15 @@ QString statusText(const ISC_STATUS *status)
 bool failed(const ISC_STATUS *status)
 {
     return status[0] == 1 && status[1] != 0;
+}
+
+// The failure of a call: a lost connection as such (and noted), any other
+// with the engine's message.
+[[noreturn]] void raise(const ISC_STATUS *status)
+{
+    const QString text = statusText(status);
+    const DbFailure kind = classifyDbText(text, int(isc_sqlcode(status)));
+    throw DbError(kind == DbFailure::ConnectionLost ? lostConnectionMessage() : text, kind);
 }
 
 struct XsqldaDeleter {
@@ -128,7 +138,7 @@ public:
         isc_tr_handle &handle = shared ? *shared : m_handle;
         isc_start_transaction(status, &handle, 1, &db, static_cast<unsigned short>(sizeof g_tpb), g_tpb);
         if (failed(status))
-            throw Error(statusText(status));
+            raise(status);
         m_shared = shared; // started for the scope: it ends with the scope
     }
     ~Transaction()
@@ -148,7 +158,7 @@ public:
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &m_handle);
         if (failed(status))
-            throw Error(statusText(status));
+            raise(status);
         m_handle = 0;
     }
 
@@ -163,7 +173,7 @@ void describeOutput(Statement &s, ISC_STATUS *status)
         s.out = newXsqlda(s.out->sqld);
         isc_dsql_describe(status, &s.handle, Dialect, s.out.get());
         if (failed(status))
-            throw Error(statusText(status));
+            raise(status);
     }
     const int n = s.out->sqld;
     s.outData.assign(size_t(n), {});
@@ -187,25 +197,25 @@ std::shared_ptr<Statement> prepare(isc_db_handle &db, const QString &sql)
     ISC_STATUS_ARRAY status;
     isc_dsql_allocate_statement(status, &db, &s->handle);
     if (failed(status))
-        throw Error(statusText(status));
+        raise(status);
     try {
         Transaction tr(db);
         s->out = newXsqlda(16);
         const QByteArray text = sql.toUtf8();
         isc_dsql_prepare(status, tr.handle(), &s->handle, 0, text.constData(), Dialect, s->out.get());
         if (failed(status))
-            throw Error(statusText(status));
+            raise(status);
         describeOutput(*s, status);
         s->select = s->out->sqld > 0;
         s->in = newXsqlda(16);
         isc_dsql_describe_bind(status, &s->handle, Dialect, s->in.get());
         if (failed(status))
-            throw Error(statusText(status));
+            raise(status);
         if (s->in->sqld > s->in->sqln) {
             s->in = newXsqlda(s->in->sqld);
             isc_dsql_describe_bind(status, &s->handle, Dialect, s->in.get());
             if (failed(status))
-                throw Error(statusText(status));
+                raise(status);
         }
         s->inData.assign(size_t(s->in->sqld), {});
         s->inNull.assign(size_t(s->in->sqld), 0);
@@ -392,7 +402,7 @@ bool run(isc_db_handle &db, Statement &s, const QVariantList &params, int maxRow
     if (failed(status)) {
         if (status[1] == isc_bad_stmt_handle || status[1] == isc_bad_req_handle)
             return false;
-        throw Error(statusText(status));
+        raise(status);
     }
     if (s.select) {
         while (maxRows <= 0 || rows.size() < maxRows) {
@@ -402,7 +412,7 @@ bool run(isc_db_handle &db, Statement &s, const QVariantList &params, int maxRow
             if (failed(status)) {
                 ISC_STATUS_ARRAY ignored;
                 isc_dsql_free_statement(ignored, &s.handle, DSQL_close);
-                throw Error(statusText(status));
+                raise(status);
             }
             QVariantList row;
             row.reserve(s.out->sqld);
@@ -412,7 +422,7 @@ bool run(isc_db_handle &db, Statement &s, const QVariantList &params, int maxRow
         }
         isc_dsql_free_statement(status, &s.handle, DSQL_close);
         if (failed(status))
-            throw Error(statusText(status));
+            raise(status);
     }
     tr.commit();
     return true;
@@ -467,6 +477,7 @@ QList<QVariantList> queryRows(const QSqlDatabase &connection, const QString &sql
 QList<QVariantList> lookupRows(const QSqlDatabase &connection, const QString &sql, const QVariantList &params,
                                int maxRows)
 {
+    reconnectIfLost(connection);
     isc_db_handle db = nativeHandle(connection);
     if (!db)
         return queryRows(connection, sql, params, maxRows);
@@ -532,8 +543,17 @@ void lookupsDetaching(unsigned int handle)
 {
     std::lock_guard guard(g_lock);
     for (Attachment &a : attachments()) {
-        if (a.db == isc_db_handle(handle) && a.shared)
-            endShared(a);
+        if (a.db != isc_db_handle(handle))
+            continue;
+        endShared(a);
+        // Its statements go with it (also when the server is gone and the
+        // calls fail): a connection opened again prepares them anew.
+        for (const std::shared_ptr<Statement> &s : std::as_const(a.statements)) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &s->handle, DSQL_drop);
+        }
+        a.statements.clear();
+        a.db = 0;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/data/sqlclientdataset.h"
 
 #include "platform/data/dberror.h"
+#include "platform/data/lost_connection.h"
 
 #include "platform/text/error.h"
 
@@ -10,6 +11,8 @@
 #include <QSqlRecord>
 #include <QSet>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -39,6 +42,19 @@ bool isNullValue(const QVariant &value)
 QString errorText(const QSqlError &error)
 {
     return userMessage(error);
+}
+
+// How a failure of the database refuses a row.
+UpdateErrorKind refusalKind(DbFailure failure)
+{
+    switch (failure) {
+    case DbFailure::Conflict:
+        return UpdateErrorKind::Busy;
+    case DbFailure::Referenced:
+        return UpdateErrorKind::Referenced;
+    default:
+        return UpdateErrorKind::Other;
+    }
 }
 
 FieldType typeOfColumn(const QSqlField &column)
@@ -180,6 +196,11 @@ void SqlClientDataSet::setParam(const QString &name, const QVariant &value)
     m_params.insert(key, value);
 }
 
+void SqlClientDataSet::addUpdateCheck(const std::function<void(UpdateStatus, const QVariantMap &)> &check)
+{
+    m_updateChecks << check;
+}
+
 QVariant SqlClientDataSet::Param(const QString &name) const
 {
     QString key = name.toUpper();
@@ -205,6 +226,9 @@ void SqlClientDataSet::applyFieldSettings()
 void SqlClientDataSet::doOpen()
 {
     QSqlDatabase db = connection();
+    reconnectIfLost(db);
+    if (db.isValid() && !db.isOpen() && connectionLost())
+        throw DbError(lostConnectionMessage(), DbFailure::ConnectionLost);
     if (!db.isValid() || !db.isOpen())
         throw Error(QStringLiteral("Database connection is not open"));
     QSqlQuery query(db);
@@ -282,6 +306,7 @@ QVariant SqlClientDataSet::loadedValue(int field, const QVariant &raw) const
 void SqlClientDataSet::doClose()
 {
     m_deleted.clear();
+    m_inDoubt.clear();
 }
 
 // ---------------------------------------------------------------- change log
@@ -289,9 +314,7 @@ void SqlClientDataSet::doClose()
 void SqlClientDataSet::clearRefusal(Row &row)
 {
     row.error.clear();
-    row.conflict = false;
-    row.busy = false;
-    row.referenced = false;
+    row.refusal = UpdateErrorKind::Other;
 }
 
 void SqlClientDataSet::checkCanInsert()
@@ -370,6 +393,8 @@ void SqlClientDataSet::CancelUpdates()
     if (!Active())
         return;
     Cancel();
+    // Whatever a commit that got no answer did, nothing is written again.
+    m_inDoubt.clear();
     const Row *keep = currentRow();
     auto &all = rows();
     if (keep && keep->status == RowStatus::Inserted)
@@ -405,12 +430,11 @@ QList<UpdateError> SqlClientDataSet::UpdateErrors() const
         if (row->error.isEmpty())
             continue;
         errors << UpdateError{row->status == RowStatus::Inserted ? usInserted : usModified, rowMap(row->values),
-                              row->error, row->conflict, row->busy, row->referenced};
+                              row->error, row->refusal};
     }
     for (const auto &row : m_deleted)
         if (!row->error.isEmpty())
-            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict, row->busy,
-                                  row->referenced};
+            errors << UpdateError{usDeleted, rowMap(row->original), row->error, row->refusal};
     return errors;
 }
 
@@ -560,35 +584,45 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
 
     QSqlQuery savepoint(db);
     if (!savepoint.exec(QStringLiteral("SAVEPOINT APPLY_ROW"))) {
+        if (classifyDbError(savepoint.lastError()) == DbFailure::ConnectionLost)
+            raiseApplyFailure(savepoint.lastError());
         refusal.message = errorText(savepoint.lastError());
-        refusal.conflict = refusal.busy = classifyDbError(savepoint.lastError()) == DbFailure::Conflict;
+        refusal.kind = refusalKind(classifyDbError(savepoint.lastError()));
         return false;
     }
     const auto undo = [&db] { QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT APPLY_ROW")); };
-    if (BeforeUpdateRecord) {
+    if (BeforeUpdateRecord || !m_updateChecks.isEmpty()) {
         try {
-            BeforeUpdateRecord(change.kind, rowMap(change.kind == usDeleted ? row.original : row.values));
+            const QVariantMap values = rowMap(change.kind == usDeleted ? row.original : row.values);
+            for (const auto &check : std::as_const(m_updateChecks))
+                check(change.kind, values);
+            if (BeforeUpdateRecord)
+                BeforeUpdateRecord(change.kind, values);
         } catch (const Error &e) {
+            const auto *lost = dynamic_cast<const DbError *>(&e);
+            if (connectionLost() || (lost && lost->kind() == DbFailure::ConnectionLost))
+                throw DbError(lostConnectionMessage(LostWork::NotSaved), DbFailure::ConnectionLost);
             undo();
             refusal.message = e.message();
             const auto *dbError = dynamic_cast<const DbError *>(&e);
-            refusal.conflict = refusal.busy = dbError && dbError->kind() == DbFailure::Conflict;
-            refusal.referenced = dbError && dbError->kind() == DbFailure::Referenced;
+            refusal.kind = dbError ? refusalKind(dbError->kind()) : UpdateErrorKind::Other;
             return false;
         }
     }
     QSqlQuery query(db);
     if (!query.prepare(sql)) {
+        if (classifyDbError(query.lastError()) == DbFailure::ConnectionLost)
+            raiseApplyFailure(query.lastError());
         refusal.message = errorText(query.lastError());
         return false;
     }
     for (const QVariant &v : binds)
         query.addBindValue(v);
     if (!query.exec()) {
-        const DbFailure failure = classifyDbError(query.lastError());
+        if (classifyDbError(query.lastError()) == DbFailure::ConnectionLost)
+            raiseApplyFailure(query.lastError());
         refusal.message = errorText(query.lastError());
-        refusal.conflict = refusal.busy = failure == DbFailure::Conflict;
-        refusal.referenced = failure == DbFailure::Referenced;
+        refusal.kind = refusalKind(classifyDbError(query.lastError()));
         undo();
         return false;
     }
@@ -615,14 +649,92 @@ bool SqlClientDataSet::applyOne(QSqlDatabase &db, const Change &change, Refusal 
     undo();
     refusal.message = affected == 0 ? QStringLiteral("Record not found or changed by another user")
                                     : QStringLiteral("Too many records affected by the change (%1)").arg(affected);
-    refusal.conflict = affected == 0;
+    refusal.kind = affected == 0 ? UpdateErrorKind::Stale : UpdateErrorKind::Other;
     return false;
+}
+
+QSqlError SqlClientDataSet::commitTransaction(QSqlDatabase &db)
+{
+    return db.commit() ? QSqlError() : db.lastError();
+}
+
+void SqlClientDataSet::raiseApplyFailure(const QSqlError &error) const
+{
+    if (classifyDbError(error) == DbFailure::ConnectionLost)
+        throw DbError(lostConnectionMessage(LostWork::NotSaved), DbFailure::ConnectionLost);
+    throw Error(errorText(error));
+}
+
+void SqlClientDataSet::resolveInDoubt(QSqlDatabase &db)
+{
+    if (m_inDoubt.isEmpty())
+        return;
+    // One change tells for the whole transaction: a row it inserted (its
+    // key drawn by the database), else one it changed, else one it deleted.
+    const auto witness = [this](UpdateStatus change) {
+        return std::find_if(m_inDoubt.cbegin(), m_inDoubt.cend(),
+                            [change](const InDoubt &d) { return d.change == change; });
+    };
+    auto it = witness(usInserted);
+    if (it == m_inDoubt.cend())
+        it = witness(usModified);
+    if (it == m_inDoubt.cend())
+        it = m_inDoubt.cbegin();
+    // Raises while the server still does not answer: the doubt stays.
+    const std::optional<QVector<QVariant>> now = readStored(db, it->stored, false);
+    bool committed = it->change == usDeleted ? !now.has_value() : now.has_value();
+    if (committed && it->change != usDeleted) {
+        for (const Field *f : storedColumns(false))
+            committed = committed && sameValue(now->value(f->Index()), it->stored.value(f->Index()));
+    }
+    const QList<InDoubt> inDoubt = std::exchange(m_inDoubt, {});
+    if (!committed)
+        return; // nothing of it was written: the changes are written as any others
+    auto &all = rows();
+    for (const InDoubt &d : inDoubt) {
+        if (d.change == usDeleted) {
+            m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(),
+                                           [&d](const std::unique_ptr<Row> &r) { return r->id == d.row; }),
+                            m_deleted.end());
+            continue;
+        }
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&d](const std::unique_ptr<Row> &r) { return r->id == d.row; });
+        if (found == all.end())
+            continue;
+        Row &row = **found;
+        // What the user changed again since stays a change; the rest is as
+        // the database stored it.
+        for (int i = 0; i < row.values.size(); ++i)
+            if (sameValue(row.values.at(i), d.before.value(i)))
+                row.values[i] = d.stored.value(i);
+        row.original = d.stored;
+        row.status = RowStatus::Unmodified;
+        for (int i = 0; i < row.values.size() && row.status == RowStatus::Unmodified; ++i)
+            if (!sameValue(row.values.at(i), row.original.value(i)))
+                row.status = RowStatus::Modified;
+        clearRefusal(row);
+    }
+    notify(DataEvent::DataSetChanged);
 }
 
 int SqlClientDataSet::ApplyUpdates(int maxErrors)
 {
     checkActive();
     CheckBrowseMode();
+    QSqlDatabase db = connection();
+    const bool joined = inTransaction && inTransaction();
+    if (!joined) {
+        reconnectIfLost(db);
+        try {
+            resolveInDoubt(db);
+        } catch (const Error &) {
+            if (!connectionLost())
+                throw;
+            // Still no answer: the doubt stays, nothing is written.
+            throw DbError(lostConnectionMessage(LostWork::Unknown), DbFailure::ConnectionLost);
+        }
+    }
     QList<Change> changes;
     for (const auto &row : rows()) {
         if (row->status == RowStatus::Inserted)
@@ -639,14 +751,16 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change &a, const Change &b) { return a.row->changeSeq < b.row->changeSeq; });
 
-    QSqlDatabase db = connection();
-    const bool joined = inTransaction && inTransaction();
+    // No reconnection under this call's own transaction.
+    std::optional<WriteInProgress> writing;
     if (joined) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SAVEPOINT APPLY_UPDATES")))
-            throw Error(errorText(q.lastError()));
-    } else if (!db.transaction()) {
-        throw Error(errorText(db.lastError()));
+            raiseApplyFailure(q.lastError());
+    } else {
+        writing.emplace();
+        if (!db.transaction())
+            raiseApplyFailure(db.lastError());
     }
 
     // The rows written, as the database stored them: they take these values
@@ -685,8 +799,19 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
         applied.clear();
     } else if (joined) {
         QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT APPLY_UPDATES"));
-    } else if (!db.commit()) {
-        const QString message = errorText(db.lastError());
+    } else if (const QSqlError failure = commitTransaction(db); failure.isValid()) {
+        if (classifyDbError(failure) == DbFailure::ConnectionLost) {
+            // The commit got no answer: it may have been made. The next
+            // apply asks the database before it writes anything again.
+            for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+                const Change &change = *std::find_if(changes.cbegin(), changes.cend(),
+                                                     [row = it.key()](const Change &c) { return c.row == row; });
+                const QVector<QVariant> &before = change.kind == usDeleted ? it.key()->original : it.key()->values;
+                m_inDoubt << InDoubt{it.key()->id, change.kind, before, it.value().isEmpty() ? before : it.value()};
+            }
+            throw DbError(lostConnectionMessage(LostWork::Unknown), DbFailure::ConnectionLost);
+        }
+        const QString message = errorText(failure);
         db.rollback();
         throw Error(message);
     }
@@ -705,9 +830,7 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
     for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
         Row *row = it.key();
         row->error = it.value().message;
-        row->conflict = it.value().conflict;
-        row->busy = it.value().busy;
-        row->referenced = it.value().referenced;
+        row->refusal = it.value().kind;
     }
     notify(DataEvent::DataSetChanged);
     return int(refused.size());
@@ -715,12 +838,13 @@ int SqlClientDataSet::ApplyUpdates(int maxErrors)
 
 QList<UpdateError> SqlClientDataSet::DropConflicts()
 {
-    return dropRefused([](const Row &row) { return row.conflict; });
+    return dropRefused(
+        [](const Row &row) { return row.refusal == UpdateErrorKind::Stale || row.refusal == UpdateErrorKind::Busy; });
 }
 
 QList<UpdateError> SqlClientDataSet::DropReferenced()
 {
-    return dropRefused([](const Row &row) { return row.referenced; });
+    return dropRefused([](const Row &row) { return row.refusal == UpdateErrorKind::Referenced; });
 }
 
 QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
@@ -734,7 +858,7 @@ QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
     for (auto &row : all) {
         if (!refused(*row) || row->status != RowStatus::Modified)
             continue;
-        dropped << UpdateError{usModified, rowMap(row->values), row->error, row->conflict, row->busy, row->referenced};
+        dropped << UpdateError{usModified, rowMap(row->values), row->error, row->refusal};
         row->values = row->original;
         row->status = RowStatus::Unmodified;
         clearRefusal(*row);
@@ -745,7 +869,7 @@ QList<UpdateError> SqlClientDataSet::dropRefused(bool (*refused)(const Row &))
             ++it;
             continue;
         }
-        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, row->conflict, row->busy, row->referenced};
+        dropped << UpdateError{usDeleted, rowMap(row->original), row->error, row->refusal};
         row->values = row->original;
         row->status = RowStatus::Unmodified;
         clearRefusal(*row);
@@ -772,6 +896,7 @@ bool SqlClientDataSet::RefreshRecord()
     if (FieldsByNames(m_keyFields).isEmpty() || m_table.isEmpty())
         throw Error(QStringLiteral("Unable to refresh the record: no key fields"));
     QSqlDatabase db = connection();
+    reconnectIfLost(db);
     const std::optional<QVector<QVariant>> stored = readStored(db, row->original, true);
     auto &all = rows();
     if (!stored) {

@@ -21,6 +21,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <optional>
 
 namespace platform {
@@ -69,17 +70,13 @@ enum class UpdateMode {
 
 // A change the database refused, kept pending with its message.
 struct UpdateError {
-    UpdateStatus kind = usUnmodified;
-    QVariantMap values; // the row's values (original ones for a deletion)
+    UpdateStatus change = usUnmodified; // what was refused: an insert, an edit, a deletion
+    QVariantMap values;                 // the row's values (original ones for a deletion)
     QString message;
+    UpdateErrorKind kind = UpdateErrorKind::Other;
     // Another desk changed or removed the row since it was loaded, or was
     // writing it at the same moment.
-    bool conflict = false;
-    // Another desk's transaction held the row (a conflict that is not a
-    // change of the row): written again in a new transaction, it may pass.
-    bool busy = false;
-    // A deletion refused because rows of other tables refer to the row.
-    bool referenced = false;
+    bool conflict() const { return kind == UpdateErrorKind::Stale || kind == UpdateErrorKind::Busy; }
 };
 
 class SqlClientDataSet : public DataSet {
@@ -116,9 +113,14 @@ public:
     UpdateMode updateMode() const { return m_updateMode; }
     // Runs inside ApplyUpdates' transaction before each row is written, with
     // the row's values; raising refuses the row with the failure's message
-    // (a DbError of kind Conflict marks the refusal as a conflict of a busy
-    // row, one of kind Referenced as a refusal by reference).
+    // (a DbError of kind Conflict makes the refusal UpdateErrorKind::Busy,
+    // one of kind Referenced UpdateErrorKind::Referenced).
     std::function<void(UpdateStatus kind, const QVariantMap &values)> BeforeUpdateRecord;
+    // A check of the set's owner that runs where BeforeUpdateRecord does,
+    // ahead of it and whatever it is set to, before or after the check was
+    // added (a window's own handler never replaces it). Checks run in the
+    // order added; raising refuses the row as BeforeUpdateRecord does.
+    void addUpdateCheck(const std::function<void(UpdateStatus kind, const QVariantMap &values)> &check);
     // Tells whether the caller already has a transaction open on the
     // connection (Qt cannot tell); ApplyUpdates then joins it.
     std::function<bool()> inTransaction;
@@ -136,15 +138,22 @@ public:
     // A row written is read back as the database stored it (the columns of
     // the update table the set reads, memos aside): what the database
     // filled in (keys, defaults, triggers) is what the row then holds.
+    // A lost connection (platform/data/lost_connection.h) raises a DbError
+    // of kind ConnectionLost and every change stays pending: nothing was
+    // written. When it was lost while the commit waited for its answer, the
+    // next ApplyUpdates first asks the database whether that commit was
+    // made (by a row it wrote: one it inserted, else one it changed, else
+    // one it deleted) and, if so, takes those changes as written: nothing
+    // is written twice.
     int ApplyUpdates(int maxErrors);
     QList<UpdateError> UpdateErrors() const;
     // Drops every pending change to a loaded row that was refused as a
-    // conflict (UpdateError::conflict): an edited row comes back as it was
+    // conflict (UpdateError::conflict()): an edited row comes back as it was
     // loaded, a deleted one comes back. Such a change is never written
     // afterwards. Returns the dropped changes.
     QList<UpdateError> DropConflicts();
     // Drops every pending deletion refused because other rows refer to the
-    // row (UpdateError::referenced): the row comes back as it was loaded.
+    // row (UpdateErrorKind::Referenced): the row comes back as it was loaded.
     QList<UpdateError> DropReferenced();
     // Reads the current row again from the update table, by its key fields,
     // as the database holds it now; the row must have no pending change.
@@ -152,6 +161,9 @@ public:
     bool RefreshRecord();
 
 protected:
+    // Commits ApplyUpdates' own transaction; an invalid error when it was
+    // committed.
+    virtual QSqlError commitTransaction(QSqlDatabase &db);
     void doOpen() override;
     void doClose() override;
     void checkCanInsert() override;
@@ -168,7 +180,7 @@ private:
     // How a row was refused.
     struct Refusal {
         QString message;
-        bool conflict = false, busy = false, referenced = false;
+        UpdateErrorKind kind = UpdateErrorKind::Other;
     };
     // Writes one change; `stored` gets the row as the database stored it.
     bool applyOne(QSqlDatabase &db, const Change &change, Refusal &refusal, QVector<QVariant> &stored);
@@ -183,6 +195,18 @@ private:
     // them (nothing when the database holds none); raises on failure.
     std::optional<QVector<QVariant>> readStored(QSqlDatabase &db, const QVector<QVariant> &values, bool memos) const;
     QList<UpdateError> dropRefused(bool (*refused)(const Row &));
+    // A change written by a transaction whose commit got no answer.
+    struct InDoubt {
+        qint32 row;               // Row::id
+        UpdateStatus change;
+        QVector<QVariant> before; // the row's values when it was written (a deletion: as loaded)
+        QVector<QVariant> stored; // as the database stored it
+    };
+    // Asks the database whether the changes in doubt were committed; takes
+    // them as written when they were.
+    void resolveInDoubt(QSqlDatabase &db);
+    // Raises a failure of the database that stops ApplyUpdates.
+    [[noreturn]] void raiseApplyFailure(const QSqlError &error) const;
     // A row without a refused change.
     static void clearRefusal(Row &row);
     QVariantMap rowMap(const QVector<QVariant> &values) const;
@@ -199,6 +223,8 @@ private:
     QStringList m_origins;
     QVector<bool> m_fixedChar; // CHAR columns, by field index // table of each field's column, by field index
     std::vector<std::unique_ptr<Row>> m_deleted;
+    QList<std::function<void(UpdateStatus, const QVariantMap &)>> m_updateChecks;
+    QList<InDoubt> m_inDoubt;
     qint64 m_changeSeq = 0;
 };
 

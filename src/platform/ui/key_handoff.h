@@ -25,13 +25,21 @@
 // to the box, then to the window below once it has the focus: Qt handles
 // each as a key typed there, shortcuts included.
 //
-// Under X the focus is never taken: the window manager gives it to the box
-// and back to the window below, and the keys wait for it (the program sets
-// it itself only where no window manager runs, and never once another
-// program has it). When the user gives the focus to another program's
-// window, the keys still held are dropped, and what is typed after that
-// goes to that program. Keys that wait longer than a few seconds for
-// their window (the focus went to none of ours) are dropped too.
+// A click read while keys are held waits behind them, and is given to the
+// window it was given on, at its place, once they are delivered.
+//
+// Under a window manager the focus is never taken: the window manager gives
+// it to the box and back to the window below, and the keys wait for it.
+// Without one the program sets it itself, on the box or the window below,
+// only while no other program's window has it. When the user gives the
+// focus to another program's window, the keys still held wait, however
+// long, until the user comes back to the program; what is typed meanwhile
+// goes to that program, and what is typed once back comes after them. A
+// window the program shows while another program has the focus does not
+// take it (under a window manager) and asks for attention.
+//
+// An Alt+letter that presses a button is delivered, as a shortcut, before
+// the box that button opens: it never reaches the box.
 
 #include <QPointer>
 #include <QWidget>

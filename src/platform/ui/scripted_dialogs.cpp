@@ -87,6 +87,17 @@ ScriptedDialogs &ScriptedDialogs::expectInput(const QString &prompt, const std::
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::showInput(const QString &prompt)
+{
+    Answer a;
+    a.isInput = true;
+    a.shown = true;
+    a.checkText = true;
+    a.expectedText = prompt;
+    m_queue.append(a);
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::during(std::function<void()> action)
 {
     if (m_queue.isEmpty())
@@ -184,6 +195,16 @@ std::optional<QString> ScriptedDialogs::input(const DialogRequest &request)
     if (a.checkText && a.expectedText != request.prompt)
         m_problems.append(QStringLiteral("input box \"%1\" where \"%2\" was expected")
                               .arg(request.prompt, a.expectedText));
+    if (a.shown) {
+        // The box as the program shows it; this responder is back for the
+        // boxes that follow, also when the box's loop raises.
+        struct Restore {
+            ScriptedDialogs *self;
+            ~Restore() { SetDialogResponder(self); }
+        } restore{this};
+        SetDialogResponder(m_previous);
+        a.text = CurrentDialogResponder()->input(request);
+    }
     r.input = a.text;
     m_records.append(r);
     if (a.during)

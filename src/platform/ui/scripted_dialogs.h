@@ -51,6 +51,11 @@ public:
     ScriptedDialogs &cancelInput();
     // The same, and the box must show this prompt.
     ScriptedDialogs &expectInput(const QString &prompt, const std::optional<QString> &text);
+    // The next input box, which must show this prompt, is shown as the real
+    // box (the one the responder installed before would show): a shown
+    // hook (ScopedShownHook, modal.h) types, pastes and confirms in it, and
+    // what it confirms is the answer, recorded.
+    ScriptedDialogs &showInput(const QString &prompt);
     // Runs `action` while the box of the answer queued last is "open" (after
     // the box has been recorded, before its answer is returned).
     ScriptedDialogs &during(std::function<void()> action);
@@ -72,6 +77,7 @@ public:
 private:
     struct Answer {
         bool isInput = false;
+        bool shown = false; // input: the real box answers
         int result = mrNone;
         std::optional<QString> text;
         bool checkText = false;

@@ -2,8 +2,10 @@
 // parameters, field settings by name, the change log and ApplyUpdates.
 
 #include "platform/data/dberror.h"
+#include "platform/data/lost_connection.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/text/error.h"
+#include "held_desk.h"
 #include "testdb.h"
 
 #include <QSqlError>
@@ -48,6 +50,46 @@ struct Pracas {
     }
 };
 
+// Has the server end the connection, at another desk's request.
+void endConnection(TestDb &db, QSqlDatabase &connection)
+{
+    QSqlQuery mine(connection);
+    QVERIFY(mine.exec("select CURRENT_CONNECTION from RDB$DATABASE") && mine.next());
+    const qlonglong id = mine.value(0).toLongLong();
+    mine.finish();
+    QSqlQuery other(db.anotherConnection());
+    QVERIFY(other.exec(QString("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id)));
+}
+
+// The commit of the first apply gets no answer: the server ends the
+// connection right after it made the commit, or right before.
+class CommitWithoutAnswer : public SqlClientDataSet {
+public:
+    CommitWithoutAnswer(TestDb &db, bool made) : m_db(db), m_made(made) {}
+
+protected:
+    QSqlError commitTransaction(QSqlDatabase &connection) override
+    {
+        if (m_answered)
+            return SqlClientDataSet::commitTransaction(connection);
+        m_answered = true;
+        if (m_made && !connection.commit())
+            return connection.lastError();
+        endConnection(m_db, connection);
+        if (!m_made)
+            return SqlClientDataSet::commitTransaction(connection);
+        // what the client says of the connection once the answer is lost
+        QSqlQuery next(connection);
+        next.exec("select 1 from RDB$DATABASE");
+        return next.lastError();
+    }
+
+private:
+    TestDb &m_db;
+    bool m_made;
+    bool m_answered = false;
+};
+
 } // namespace
 
 class TestSqlClientDataSet : public QObject {
@@ -65,6 +107,10 @@ private slots:
     void conflictsBetweenDesksAreToldApart();
     void joinedColumnsAreNotWritten();
     void rowChangedByAnotherUser();
+    void refusalsHaveAKind_data();
+    void refusalsHaveAKind();
+    void commitWithoutAnswer_data();
+    void commitWithoutAnswer();
 };
 
 void TestSqlClientDataSet::openWithParameterOnDefaultConnection()
@@ -196,7 +242,7 @@ void TestSqlClientDataSet::refusedRowStaysPending()
     QCOMPARE(cds.ChangeCount(), 1);
     const QList<UpdateError> errors = cds.UpdateErrors();
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.first().kind, usInserted);
+    QCOMPARE(errors.first().change, usInserted);
     QCOMPARE(errors.first().values.value("DESCRICAO").toString(), QString("DUPLICADA"));
     QVERIFY2(errors.first().message.contains("PRIMARY or UNIQUE KEY"), qPrintable(errors.first().message));
     QCOMPARE(db.value("select count(*) from PRACAS where CODIGO = 8").toInt(), 1);
@@ -394,6 +440,152 @@ void TestSqlClientDataSet::rowChangedByAnotherUser()
     QCOMPARE(cds.ApplyUpdates(-1), 1);
     QCOMPARE(cds.UpdateErrors().first().message, QString("Record not found or changed by another user"));
     QCOMPARE(cds.ChangeCount(), 1);
+}
+
+void TestSqlClientDataSet::refusalsHaveAKind_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("change"); // UpdateStatus
+    QTest::newRow("changed by another desk") << "changed" << int(UpdateErrorKind::Stale) << int(usModified);
+    QTest::newRow("removed by another desk") << "removed" << int(UpdateErrorKind::Stale) << int(usDeleted);
+    QTest::newRow("held by another desk") << "held" << int(UpdateErrorKind::Busy) << int(usModified);
+    QTest::newRow("a record it holds is busy") << "check busy" << int(UpdateErrorKind::Busy) << int(usModified);
+    QTest::newRow("rows refer to it") << "check referenced" << int(UpdateErrorKind::Referenced) << int(usDeleted);
+    QTest::newRow("duplicate key") << "duplicate" << int(UpdateErrorKind::Other) << int(usInserted);
+    QTest::newRow("refused by the check") << "check" << int(UpdateErrorKind::Other) << int(usModified);
+}
+
+// Why a change was refused is told by its kind, whatever the message says.
+void TestSqlClientDataSet::refusalsHaveAKind()
+{
+    QFETCH(QString, refusal);
+    QFETCH(int, kind);
+    QFETCH(int, change);
+    TestDb db;
+    seedPracas(db);
+    Pracas p(db);
+    SqlClientDataSet &cds = p.cds;
+    cds.setUpdateMode(UpdateMode::WhereAll);
+    if (refusal.startsWith("check")) {
+        cds.BeforeUpdateRecord = [refusal](UpdateStatus, const QVariantMap &) {
+            if (refusal == "check busy")
+                throw DbError("o registro está em uso", DbFailure::Conflict);
+            if (refusal == "check referenced")
+                throw DbError("títulos se referem a ela", DbFailure::Referenced);
+            throw Error("recusada");
+        };
+    }
+    if (change == usInserted) {
+        cds.Append();
+        cds.FieldByName("CODIGO")->setAsInteger(2);
+        cds.FieldByName("DESCRICAO")->setAsString("DUPLICADA");
+        cds.Post();
+    } else if (change == usDeleted) {
+        cds.Delete();
+    } else {
+        cds.Edit();
+        cds.FieldByName("DESCRICAO")->setAsString("MINHA");
+        cds.Post();
+    }
+    if (refusal == "changed")
+        db.exec("update PRACAS set DESCRICAO = 'OUTRA' where CODIGO = 1");
+    if (refusal == "removed")
+        db.exec("delete from PRACAS where CODIGO = 1");
+    if (refusal == "held") {
+        // Another desk's transaction changes the row and commits once this
+        // desk waits for it.
+        HeldDesk other(db, "update PRACAS", [](QSqlDatabase &desk) {
+            QSqlQuery q(desk);
+            QVERIFY(q.exec("update PRACAS set DESCRICAO = DESCRICAO where CODIGO = 1"));
+        });
+        QCOMPARE(cds.ApplyUpdates(-1), 1);
+        QVERIFY(other.sawWait());
+    } else {
+        QCOMPARE(cds.ApplyUpdates(-1), 1);
+    }
+    const QList<UpdateError> errors = cds.UpdateErrors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(int(errors.first().kind), kind);
+    QCOMPARE(int(errors.first().change), change);
+    QCOMPARE(errors.first().conflict(), kind == int(UpdateErrorKind::Stale) || kind == int(UpdateErrorKind::Busy));
+    // What a window drops for good: a change to a row another desk changed,
+    // removed or held, and a deletion of a row others refer to.
+    const int dropped = int(cds.DropConflicts().size()) + int(cds.DropReferenced().size());
+    QCOMPARE(dropped, kind == int(UpdateErrorKind::Other) ? 0 : 1);
+    QCOMPARE(cds.ChangeCount(), kind == int(UpdateErrorKind::Other) ? 1 : 0);
+}
+
+void TestSqlClientDataSet::commitWithoutAnswer_data()
+{
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<bool>("insert"); // a new row among the changes (else edits and a deletion only)
+    QTest::newRow("made, with a new row") << true << true;
+    QTest::newRow("made, edits only") << true << false;
+    QTest::newRow("not made") << false << true;
+}
+
+// The connection is lost while the commit of ApplyUpdates waits for its
+// answer: the changes stay pending, and once connected again the next apply
+// asks the database whether the commit was made. Each change is in the
+// database once, as written.
+void TestSqlClientDataSet::commitWithoutAnswer()
+{
+    QFETCH(bool, made);
+    QFETCH(bool, insert);
+    TestDb db;
+    seedPracas(db);
+    CommitWithoutAnswer cds(db, made);
+    cds.setConnection(db.connection());
+    cds.setCommandText("select CODIGO, DESCRICAO from PRACAS order by CODIGO");
+    cds.setUpdateTable("PRACAS");
+    cds.setKeyFields("CODIGO");
+    cds.setUpdateMode(UpdateMode::WhereAll);
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("MINHA");
+    cds.Post();
+    cds.Last();
+    cds.Delete();
+    if (insert) {
+        cds.Append();
+        cds.FieldByName("CODIGO")->setAsInteger(8);
+        cds.FieldByName("DESCRICAO")->setAsString("OITO");
+        cds.Post();
+    }
+    const int changes = insert ? 3 : 2;
+    const QList<QVariantList> written = insert ? QList<QVariantList>{{1, "MINHA"}, {2, "NORTE"}, {8, "OITO"}}
+                                               : QList<QVariantList>{{1, "MINHA"}, {2, "NORTE"}};
+
+    try {
+        cds.ApplyUpdates(-1);
+        QFAIL("the lost connection was not told");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbFailure::ConnectionLost);
+        QCOMPARE(e.message(), lostConnectionMessage(LostWork::Unknown));
+    }
+    QVERIFY(connectionLost());
+    QCOMPARE(cds.ChangeCount(), changes);
+
+    // Connected again (the program does it at its next action).
+    QSqlDatabase connection = db.connection();
+    connection.close();
+    QVERIFY(connection.open());
+    setConnectionLost(false);
+    const QList<QVariantList> before{{1, "CENTRO"}, {2, "NORTE"}, {3, "SUL"}};
+    QCOMPARE(pracas(db), made ? written : before);
+
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(cds.ChangeCount(), 0);
+    QCOMPARE(pracas(db), written);
+    QVERIFY(cds.Locate("CODIGO", 1, {}));
+    QCOMPARE(cds.FieldByName("DESCRICAO")->AsString(), QString("MINHA"));
+    // Written once more, the rows are as the database holds them.
+    cds.Edit();
+    cds.FieldByName("DESCRICAO")->setAsString("OUTRA");
+    cds.Post();
+    QCOMPARE(cds.ApplyUpdates(-1), 0);
+    QCOMPARE(db.value("select DESCRICAO from PRACAS where CODIGO = 1").toString(), QString("OUTRA"));
 }
 
 // Two desks: B's snapshot transaction writes a row A changed and committed
