@@ -491,6 +491,25 @@ std::atomic<int> g_espera{30};
 
 using Relogio = std::chrono::steady_clock;
 
+// The end of the wait the attempts of one write share in this thread
+// (PrazoDeEspera), none outside one.
+thread_local std::optional<Relogio::time_point> t_prazo;
+// The lock time-out of the last transaction this thread started with the
+// default parameters, in seconds (0: none yet).
+thread_local int t_esperaDaTransacao = 0;
+
+// The lock time-out of a transaction started now: the set one, or what is
+// left of the shared wait (whole seconds, at least 2, never more than the
+// set one).
+int esperaAoIniciar()
+{
+    const int espera = g_espera.load();
+    if (!t_prazo)
+        return espera;
+    const auto resta = std::chrono::duration_cast<std::chrono::seconds>(*t_prazo - Relogio::now()).count();
+    return int(std::clamp<qint64>(resta, 2, espera));
+}
+
 // The engine reports a wait for a record that ran out of time as it reports
 // a record changed by a transaction that ended meanwhile: "deadlock",
 // "update conflicts with concurrent update". It counts the time-out in
@@ -503,7 +522,8 @@ ISC_STATUS marcaEsperaVencida(ISC_STATUS *status, ISC_STATUS r, Relogio::time_po
     if (r == 0 || r == FetchEof || !status || status[0] != 1 || status[1] != IscDeadlock)
         return r;
     const auto esperou = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio).count();
-    if (esperou < qint64(g_espera.load()) * 1000 - 1500)
+    const int espera = t_esperaDaTransacao > 0 ? t_esperaDaTransacao : g_espera.load();
+    if (esperou < qint64(espera) * 1000 - 1500)
         return r;
     status[1] = IscLockTimeout;
     return IscLockTimeout;
@@ -534,6 +554,17 @@ firebird::AberturaWin1252::AberturaWin1252()
 firebird::AberturaWin1252::~AberturaWin1252()
 {
     g_proxima = false;
+}
+
+firebird::PrazoDeEspera::PrazoDeEspera(std::chrono::steady_clock::time_point fim) : m_anterior(t_prazo)
+{
+    // One inside another keeps the outer one's end when that comes first.
+    t_prazo = m_anterior ? std::min(*m_anterior, fim) : fim;
+}
+
+firebird::PrazoDeEspera::~PrazoDeEspera()
+{
+    t_prazo = m_anterior;
 }
 
 firebird::EsperaLimitada::EsperaLimitada()
@@ -626,7 +657,7 @@ ISC_STATUS isc_start_transaction(ISC_STATUS *status, FB_API_HANDLE *tr, short co
     static const Fn real = funcao<Fn>("isc_start_multiple");
     if (!real)
         return indisponivel(status);
-    const quint32 espera = quint32(g_espera.load());
+    const quint32 espera = quint32(esperaAoIniciar());
     const char padrao[] = {TpbVersion3, TpbWrite, TpbConcurrency, TpbWait, TpbLockTimeout, 4,
                            char(espera & 0xff), char((espera >> 8) & 0xff), char((espera >> 16) & 0xff),
                            char((espera >> 24) & 0xff)};
@@ -640,6 +671,7 @@ ISC_STATUS isc_start_transaction(ISC_STATUS *status, FB_API_HANDLE *tr, short co
         if (teb.tpbLength == 0 || !teb.tpb) {
             teb.tpb = padrao;
             teb.tpbLength = int(sizeof padrao);
+            t_esperaDaTransacao = int(espera);
         }
     }
     va_end(args);

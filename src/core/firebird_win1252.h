@@ -30,6 +30,9 @@
 // on wait transaction" (classified as platform::DbFailure::LockTimeout),
 // where the engine tells it as a conflict.
 
+#include <chrono>
+#include <optional>
+
 namespace firebird {
 
 // The lock time-out of the transactions the driver starts, in seconds
@@ -55,6 +58,23 @@ public:
     ~AberturaWin1252();
     AberturaWin1252(const AberturaWin1252 &) = delete;
     AberturaWin1252 &operator=(const AberturaWin1252 &) = delete;
+};
+
+// While one lives in a thread, the transactions started in that thread wait
+// for a record another transaction holds until `fim` at most (in whole
+// seconds, at least 2, never longer than EsperaBloqueio): the attempts of
+// one write, repeated when another desk got in its way, share one wait. A
+// wait that ends there is told as a time-out, as a whole one is. One made
+// inside another ends when the first of the two ends.
+class PrazoDeEspera {
+public:
+    explicit PrazoDeEspera(std::chrono::steady_clock::time_point fim);
+    ~PrazoDeEspera();
+    PrazoDeEspera(const PrazoDeEspera &) = delete;
+    PrazoDeEspera &operator=(const PrazoDeEspera &) = delete;
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_anterior;
 };
 
 // While one lives, the next attachment waits no more than a few seconds for

@@ -44,6 +44,7 @@ struct Numeracao {
     QMap<int, int> primeiro;
     QMap<int, int> recusado;
     QMap<int, int> gravado;
+    bool registradas = false; // those of the attempt are in OPERACOES
 };
 
 Numeracao *&numeracaoAtual()
@@ -118,8 +119,10 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
                 codigoCedente, numero);
         }
     }
-    if (numeracao)
+    if (numeracao) {
         numeracao->gravado.insert(codigoCedente, numero);
+        numeracao->registradas = TemTabelaOperacoes();
+    }
     return numero;
 }
 
@@ -151,19 +154,90 @@ std::optional<TaxasOperacao> TaxasDaOperacao(int codigoCedente, int numero)
     return taxas;
 }
 
-bool ExecutaGravacaoNumerada(const std::function<void()> &work)
+namespace {
+
+// "a operação nº 3 do cedente 7 foi gravada", "as operações nº 3 do cedente
+// 7, nº 1 do cedente 9 foram gravadas".
+QString operacoesGravadas(const QMap<int, int> &operacoes)
+{
+    QStringList quais;
+    for (auto it = operacoes.cbegin(); it != operacoes.cend(); ++it)
+        quais << QStringLiteral("nº %1 do cedente %2").arg(it.value()).arg(it.key());
+    return (quais.size() == 1 ? QStringLiteral("a operação ") : QStringLiteral("as operações "))
+           + quais.join(QStringLiteral(", "))
+           + (quais.size() == 1 ? QStringLiteral(" foi gravada") : QStringLiteral(" foram gravadas"));
+}
+
+// Whether the save of the transaction `transacao`, which registered
+// `operacoes`, was committed. Its rows in OPERACOES tell, where the
+// database has the table (no program changes them once written), else its
+// titles. The operation's number alone would not do: once the save was
+// rolled back, another desk may store the same number for the assignor;
+// the rows of this very transaction carry its number, which the database
+// never gives twice. One operation tells for all: they were committed
+// together or not at all.
+Confirmacao operacoesConfirmadas(qint64 transacao, const QMap<int, int> &operacoes, bool registradas)
+{
+    return ConfirmacaoDaTransacao(transacao,
+                                  registradas ? QStringLiteral("OPERACOES") : QStringLiteral("MOVIMENTO_GERAL"),
+                                  QStringLiteral("CODIGO_CEDENTE = ? AND NO_ADITIVO = ?"),
+                                  {operacoes.firstKey(), operacoes.first()});
+}
+
+} // namespace
+
+bool ExecutaGravacaoNumerada(const std::function<void()> &work, GravacaoDaLista *lista)
 {
     if (EmTransacao())
         return false;
+    GravacaoDaLista propria;
+    GravacaoDaLista &gravacao = lista ? *lista : propria;
+    gravacao.m_gravadas.clear();
+    const auto retrato = [&gravacao] { return gravacao.m_retrato ? gravacao.m_retrato() : QByteArray(); };
+
+    // An earlier save of this list whose commit got no answer is settled
+    // first: never stored twice.
+    if (gravacao.m_duvida) {
+        const GravacaoDaLista::Duvida duvida = *gravacao.m_duvida;
+        const Confirmacao confirmacao =
+            operacoesConfirmadas(duvida.transacao, duvida.operacoes, duvida.registradas);
+        if (confirmacao == Confirmacao::SemResposta) {
+            MessageDlg(MensagemConfirmacao(confirmacao, QString(), true), mtError, mbOK, 0);
+            return false;
+        }
+        gravacao.m_duvida.reset();
+        if (confirmacao == Confirmacao::Feita) {
+            if (retrato() == duvida.retrato) {
+                gravacao.m_gravadas = duvida.operacoes;
+                Informacao(MensagemConfirmacao(confirmacao, operacoesGravadas(duvida.operacoes), true));
+                return true;
+            }
+            MessageDlg(QStringLiteral("A gravação anterior desta lista, que ficou sem resposta quando a conexão com o "
+                                      "servidor do banco de dados caiu, foi concluída: %1 com os títulos que a lista "
+                                      "tinha então.\nA lista foi alterada depois disso e não foi gravada de novo: "
+                                      "retire dela os títulos já gravados antes de gravá-la.")
+                           .arg(operacoesGravadas(duvida.operacoes)),
+                       mtWarning, mbOK, 0);
+            return false;
+        }
+        // Not made: nothing of it is stored, and the list is saved now.
+    }
+
     Numeracao numeracao;
     struct Atual {
         Numeracao *antes;
         explicit Atual(Numeracao *n) : antes(numeracaoAtual()) { numeracaoAtual() = n; }
         ~Atual() { numeracaoAtual() = antes; }
     } atual(&numeracao);
+    // The attempts together wait for records other desks hold about as long
+    // as one write waits.
+    const EsperaDaGravacao espera;
 
+    // The transaction whose commit got no answer (0: none).
+    qint64 semResposta = 0;
     for (int tentativa = 1;; ++tentativa) {
         numeracao.gravado.clear();
+        numeracao.registradas = false;
         // What the titles of this attempt refer to, held before it commits.
         ReferenciasDaGravacao referencias;
         const ReferenciasDaGravacao::DaGravacaoEmCurso emCurso(referencias);
@@ -171,14 +245,25 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
             IniciaTransacao();
             work();
             referencias.Conclui();
-            ConfirmaTransacao();
+            // What tells, should the commit get no answer, whether it was made.
+            const qint64 transacao = numeracao.gravado.isEmpty() ? 0 : TransacaoAtual();
+            try {
+                ConfirmaTransacao();
+            } catch (const ConfirmacaoSemResposta &) {
+                if (transacao == 0)
+                    throw;
+                semResposta = transacao;
+            }
             break;
         } catch (const GravacaoARepetir &e) {
             // Nothing of this attempt stays; the next one draws anew and sees
-            // what the other desk did.
+            // what the other desk did. A number another desk holds is
+            // skipped even when the wait is used up: the next one is free of
+            // that wait, and the attempt waits only the least.
             const QString message = e.message();
             CancelaTransacao();
-            if (tentativa < kTentativasNumeracao)
+            if (tentativa < kTentativasNumeracao
+                && (!espera.Esgotada() || dynamic_cast<const OperacaoOcupada *>(&e)))
                 continue;
             MessageDlg(message, mtError, mbOK, 0);
             return false;
@@ -211,6 +296,25 @@ bool ExecutaGravacaoNumerada(const std::function<void()> &work)
     }
 
     QStringList avisos;
+    if (semResposta != 0) {
+        // Asked of the database at once, connecting again if the server answers.
+        const Confirmacao confirmacao =
+            operacoesConfirmadas(semResposta, numeracao.gravado, numeracao.registradas);
+        if (confirmacao != Confirmacao::Feita) {
+            const bool guarda = confirmacao == Confirmacao::SemResposta && lista;
+            if (guarda)
+                gravacao.m_duvida =
+                    GravacaoDaLista::Duvida{semResposta, numeracao.gravado, numeracao.registradas, retrato()};
+            MessageDlg(confirmacao == Confirmacao::SemResposta && !lista
+                           ? platform::lostConnectionMessage(platform::LostWork::Unconfirmed)
+                           : MensagemConfirmacao(confirmacao, QString(), false),
+                       mtError, mbOK, 0);
+            return false;
+        }
+        avisos << MensagemConfirmacao(confirmacao, operacoesGravadas(numeracao.gravado), false);
+    }
+    gravacao.m_gravadas = numeracao.gravado;
+
     for (auto it = numeracao.gravado.cbegin(); it != numeracao.gravado.cend(); ++it) {
         const int primeiro = numeracao.primeiro.value(it.key());
         if (primeiro != it.value())

@@ -94,7 +94,10 @@ void PintaFundo(QWidget *w, const QColor &cor)
 // ---------------------------------------------------------------------------
 // Building the window
 
-TfEntradaSimples::TfEntradaSimples(QWidget *parent) : platform::Form(parent)
+TfEntradaSimples::TfEntradaSimples(QWidget *parent)
+    : platform::Form(parent),
+      // What is saved: the list and its assignor.
+      m_gravacao([this] { return RetratoDaLista(CDS) + QByteArray::number(CodigoCedente); })
 {
     setObjectName(QStringLiteral("fEntradaSimples"));
     setWindowTitle(QStringLiteral("sistema de Cobrança"));
@@ -842,15 +845,16 @@ void TfEntradaSimples::ExcluirTodosClick()
 bool TfEntradaSimples::SalvarProposta()
 {
     const int numeroAnterior = NumeroAditivo;
-    bool gravou = false;
-    if (!SalvaPropostaEmTransacao([&] { gravou = GravaProposta(); })) {
+    if (!SalvaPropostaEmTransacao(m_gravacao, [&] { GravaProposta(); })) {
         NumeroAditivo = numeroAnterior;
         return false;
     }
-    if (!gravou)
+    if (m_gravacao.Gravadas().isEmpty())
         return false;
-    // Committed: only now does the window let go of the titles and the
-    // assignor, so that a failed commit leaves them for another attempt.
+    // Committed (or an earlier save of the list found committed): only now
+    // does the window let go of the titles and the assignor, so that a
+    // failed commit leaves them for another attempt.
+    NumeroAditivo = m_gravacao.Gravadas().value(CodigoCedente);
     CDS.Close();
     CDS.Open();
     Gravado = 1;

@@ -11,6 +11,7 @@
 // MDI child that frees itself on close.
 
 #include "controls/ex_memory_data.h"
+#include "core/numeracao_operacoes.h"
 #include "entry/calcula_totais.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ui/form.h"
@@ -203,6 +204,9 @@ private:
     // Writes one field of the current row, then recomputes its term and net.
     void alteraLinha(const std::function<void()> &escreve);
     void imprime(bool cobranca);
+
+    // What became of the saves of the list (a save left in doubt).
+    GravacaoDaLista m_gravacao;
 };
 
 // Opens a new collection-mode entry window as a child of the main window.

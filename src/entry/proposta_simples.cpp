@@ -130,7 +130,10 @@ QLineEdit *criaEdit(const QString &name, int maxLength, QWidget *parent)
 // ---------------------------------------------------------------------------
 // Building the window
 
-TfPropostaSimples::TfPropostaSimples(QWidget *parent) : platform::Form(parent)
+TfPropostaSimples::TfPropostaSimples(QWidget *parent)
+    : platform::Form(parent),
+      // What is saved: the list and its assignor.
+      m_gravacao([this] { return RetratoDaLista(CDS) + QByteArray::number(CodigoCedente); })
 {
     setObjectName(QStringLiteral("fPropostaSimples"));
     setWindowTitle(QStringLiteral("Entrada de Títulos"));
@@ -1005,11 +1008,12 @@ void TfPropostaSimples::SalvarProposta()
         return;
     }
     int numero = 0;
-    bool gravou = false;
-    if (!SalvaPropostaEmTransacao([&] { gravou = GravaOperacao(numero); }) || !gravou)
+    if (!SalvaPropostaEmTransacao(m_gravacao, [&] { GravaOperacao(numero); }) || m_gravacao.Gravadas().isEmpty())
         return;
-    // Committed: the window lets go of the titles and the assignor, keeping
-    // the operation and its rates for printing.
+    // Committed (or an earlier save of the list found committed): the window
+    // lets go of the titles and the assignor, keeping the operation and its
+    // rates for printing.
+    numero = m_gravacao.Gravadas().value(CodigoCedente);
     NumeroAditivo = numero;
     m_taxasSalvas.insert({CodigoCedente, numero}, taxasDigitadas());
     CDS.Close();

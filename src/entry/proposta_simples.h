@@ -12,6 +12,7 @@
 
 #include "controls/ex_memory_data.h"
 #include "core/chamador.h"
+#include "core/numeracao_operacoes.h"
 #include "entry/calcula_totais.h"
 #include "entry/proposta_documentos.h"
 #include "platform/ui/form.h"
@@ -228,6 +229,8 @@ private:
     // The rates of the operations saved from this window, by assignor and
     // number: the save empties the edits.
     QHash<QPair<int, int>, TaxasDocumento> m_taxasSalvas;
+    // What became of the saves of the list (a save left in doubt).
+    GravacaoDaLista m_gravacao;
     // The digits of the document looked up last, for which the name edit
     // holds the found debtor or the name typed for a new one.
     QString m_documentoConsultado;

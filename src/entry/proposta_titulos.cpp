@@ -65,7 +65,8 @@ QComboBox *criaLookup(const QString &name, QWidget *parent)
 // ---------------------------------------------------------------------------
 // Building the window
 
-TfPropostaTitulos::TfPropostaTitulos(QWidget *parent) : platform::Form(parent)
+TfPropostaTitulos::TfPropostaTitulos(QWidget *parent)
+    : platform::Form(parent), m_gravacao([this] { return RetratoDaLista(CDS); })
 {
     setObjectName(QStringLiteral("fPropostaTitulos"));
     setWindowTitle(QStringLiteral("Entrada de Títulos"));
@@ -541,12 +542,11 @@ bool TfPropostaTitulos::SalvarTitulos()
     if (CDS.IsEmpty())
         return true;
     QMap<int, int> operacoes;
-    bool gravou = false;
-    if (!SalvaPropostaEmTransacao([&] { gravou = GravaTitulos(operacoes); }) || !gravou)
+    if (!SalvaPropostaEmTransacao(m_gravacao, [&] { GravaTitulos(operacoes); }) || m_gravacao.Gravadas().isEmpty())
         return false;
-    // Committed: the list is let go only now, so that a failed save keeps it
-    // for another attempt.
-    OperacoesGravadas = operacoes;
+    // Committed (or an earlier save of the list found committed): the list
+    // is let go only now, so that a failed save keeps it for another attempt.
+    OperacoesGravadas = m_gravacao.Gravadas();
     CDS.Close();
     CDS.Open();
     Gravado = 1;

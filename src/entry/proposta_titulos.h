@@ -15,6 +15,7 @@
 // the numbers meanwhile the whole save repeats with the next one.
 
 #include "controls/ex_memory_data.h"
+#include "core/numeracao_operacoes.h"
 #include "platform/data/sqlclientdataset.h"
 #include "platform/ui/form.h"
 
@@ -152,6 +153,9 @@ private:
     void preencheLookup(platform::SqlClientDataSet &cds, QComboBox *combo, const QString &campoLista,
                         const QString &campoChave, const std::function<bool()> &oferece = {});
     bool erro(const QString &message, QWidget *focus);
+
+    // What became of the saves of the list (a save left in doubt).
+    GravacaoDaLista m_gravacao;
 };
 
 // Opens a new simple titles entry window as a child of the main window.

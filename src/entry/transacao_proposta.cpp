@@ -5,7 +5,11 @@
 #include "platform/text/format.h"
 #include "platform/ui/dialogs.h"
 
-bool SalvaPropostaEmTransacao(const std::function<void()> &work)
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QIODevice>
+
+bool SalvaPropostaEmTransacao(GravacaoDaLista &lista, const std::function<void()> &work)
 {
     if (EmTransacao()) {
         MessageDlg(QStringLiteral("Existe outra transação em andamento no banco de dados.\n"
@@ -13,7 +17,21 @@ bool SalvaPropostaEmTransacao(const std::function<void()> &work)
                    mtWarning, mbOK);
         return false;
     }
-    return ExecutaGravacaoNumerada(work);
+    return ExecutaGravacaoNumerada(work, &lista);
+}
+
+QByteArray RetratoDaLista(const platform::DataSet &lista)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray linha;
+    for (int row = 0; row < lista.viewRowCount(); ++row) {
+        linha.clear();
+        QDataStream stream(&linha, QIODevice::WriteOnly);
+        for (int field = 0; field < lista.FieldCount(); ++field)
+            stream << lista.viewValue(row, field);
+        hash.addData(linha);
+    }
+    return hash.result();
 }
 
 void RelataPropostaNaoSalva(platform::DataSet &lista, const QString &campoValor, const QString &cedente)

@@ -12,9 +12,17 @@
 //   number the operation was stored with. Any other failure rolls back and
 //   shows the failure's own message in an error box (a conflict with
 //   another desk as a Portuguese message).
+// - A commit that got no answer is settled by asking the database, now or,
+//   while the server does not answer, at the window's next save (`lista`,
+//   ExecutaGravacaoNumerada): the list is never stored twice.
 //
-// Returns true only when the work ran and was committed.
+// Returns true only when the work ran and was committed, or an earlier save
+// of the list was found committed; the operations stored are in
+// lista.Gravadas().
 
+#include "core/numeracao_operacoes.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -23,7 +31,11 @@ namespace platform {
 class DataSet;
 } // namespace platform
 
-bool SalvaPropostaEmTransacao(const std::function<void()> &work);
+bool SalvaPropostaEmTransacao(GravacaoDaLista &lista, const std::function<void()> &work);
+
+// What a list holds, row by row and field by field, in a few bytes: two
+// lists with the same rows give the same bytes.
+QByteArray RetratoDaLista(const platform::DataSet &lista);
 
 // Closing a window whose titles were not saved while nobody is at the screen
 // (a signal ends the program): says on standard error that the proposal was
