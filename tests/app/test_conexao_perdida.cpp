@@ -5,11 +5,15 @@
 // and what was not saved is saved once. The server ends the connection
 // here at another desk's request (DELETE FROM MON$ATTACHMENTS), which the
 // embedded engine does too; test_servidor_reiniciado stops the server.
+// A commit whose answer is lost is made so through the commit's seam
+// (DefineConfirmacaoNoBanco); a server that does not answer yet, by a
+// connection pointed at a port where none listens.
 
 #include "cedente_acme.h"
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
 #include "core/consulta.h"
+#include "core/transacao.h"
 #include "core/utils.h"
 #include "entry/proposta_simples.h"
 #include "movements/edit_operacao.h"
@@ -56,6 +60,52 @@ void derruba(TestDb &db)
 
 const QString kNadaGravado = platform::lostConnectionMessage(platform::LostWork::NotSaved);
 
+// The commit of the next save gets no answer: the server ends the desk's
+// connection right after it made the commit, or right before. It answers
+// again at once, or only once volta() is called: until then the connection
+// is opened again at a port where no server listens.
+class CommitSemResposta {
+public:
+    CommitSemResposta(TestDb &db, bool feita, bool voltaJa) : m_db(db)
+    {
+        DefineConfirmacaoNoBanco([this, feita, voltaJa](QSqlDatabase &conexao) {
+            if (m_usada)
+                return conexao.commit() ? QSqlError() : conexao.lastError();
+            m_usada = true;
+            QSqlQuery minha(conexao);
+            if (!minha.exec("SELECT CURRENT_CONNECTION FROM RDB$DATABASE") || !minha.next())
+                return minha.lastError();
+            const qlonglong id = minha.value(0).toLongLong();
+            minha.finish();
+            if (feita && !conexao.commit())
+                return conexao.lastError();
+            QSqlQuery outra(m_db.anotherConnection());
+            if (!outra.exec(QString("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id)))
+                return outra.lastError();
+            if (!voltaJa)
+                conexao.setDatabaseName("127.0.0.1/1:/nenhum/servidor.fdb");
+            if (!feita)
+                return conexao.commit() ? QSqlError() : conexao.lastError();
+            // what the client says of the connection once the answer is lost
+            QSqlQuery seguinte(conexao);
+            seguinte.exec("SELECT 1 FROM RDB$DATABASE");
+            return seguinte.lastError();
+        });
+    }
+    ~CommitSemResposta()
+    {
+        DefineConfirmacaoNoBanco({});
+        volta();
+    }
+    // The server answers again.
+    void volta() { QSqlDatabase::database(m_db.connectionName(), false).setDatabaseName(m_db.databaseName()); }
+    bool usada() const { return m_usada; }
+
+private:
+    TestDb &m_db;
+    bool m_usada = false;
+};
+
 QString nomeDoEmitente(const QString &documento)
 {
     const std::optional<QVariantList> linha =
@@ -71,6 +121,8 @@ private slots:
     void cadastro();
     void compra();
     void correcaoDeTitulo();
+    void compraSemRespostaNaConfirmacao_data();
+    void compraSemRespostaNaConfirmacao();
 };
 
 // A change of an assignor is saved after the connection was ended: refused
@@ -180,6 +232,138 @@ void TestConexaoPerdida::correcaoDeTitulo()
     VERIFY_DIALOGS(dialogs);
     QVERIFY(!w);
     QCOMPARE(amb.db().rows("SELECT VALOR_TITULO, SALDO FROM MOVIMENTO_GERAL"), (QList<QVariantList>{{750.0, 750.0}}));
+}
+
+namespace {
+
+// A purchase window with the assignor chosen, its list empty.
+TfPropostaSimples *abreCompra()
+{
+    TfPropostaSimples *compra = AbrePropostaSimples();
+    compra->RecebeCedente(CedenteAcme());
+    compra->RadioGroup1->SetItemIndex(1);
+    compra->DTEntrada->SetDate(QDate(2031, 5, 6));
+    compra->EdtFator->SetValue(3);
+    return compra;
+}
+
+// The titles stored, read at another desk (this desk's connection may be
+// the lost one).
+QList<QVariantList> titulosGravados(const QSqlDatabase &outra)
+{
+    QSqlQuery q(outra);
+    q.exec("SELECT CODIGO_CEDENTE, NO_ADITIVO, VALOR_TITULO FROM MOVIMENTO_GERAL ORDER BY SEQUENCIAL");
+    QList<QVariantList> linhas;
+    while (q.next())
+        linhas << QVariantList{q.value(0), q.value(1), q.value(2)};
+    return linhas;
+}
+
+// A key pressed as the keyboard presses it: through the window system to
+// the window in front (each key is an action of the user, after which the
+// program tries again to connect to a server that did not answer).
+void teclaF5()
+{
+    QVERIFY(foco());
+    QTest::keyClick(foco()->window()->windowHandle(), Qt::Key_F5);
+}
+
+void listaTitulo(TfPropostaSimples *compra, ScriptedDialogs &dialogs, double valor)
+{
+    compra->DTVencimento->SetDate(QDate(2031, 6, 20));
+    compra->EdtValor->SetValue(valor);
+    compra->edt_cpf_cnpj->SetText("12345678909");
+    compra->edt_cpf_cnpjExit();
+    dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+    compra->BitBtn9Click();
+    compra->EdtValor->setFocus();
+}
+
+} // namespace
+
+void TestConexaoPerdida::compraSemRespostaNaConfirmacao_data()
+{
+    QTest::addColumn<bool>("feita");
+    QTest::addColumn<bool>("voltaJa");    // the server answers again at once
+    QTest::addColumn<bool>("outroTitulo"); // a title added before the next save
+    QTest::newRow("feita, o servidor responde") << true << true << false;
+    QTest::newRow("não feita, o servidor responde") << false << true << false;
+    QTest::newRow("feita, o servidor volta depois") << true << false << false;
+    QTest::newRow("não feita, o servidor volta depois") << false << false << false;
+    QTest::newRow("feita, a lista alterada depois") << true << false << true;
+}
+
+// The commit of a purchase gets no answer: the program asks the database
+// whether it was made, at once when the server answers, else at the next
+// F5 of the list, and the purchase is stored once. Made, the window does
+// what it does after a save and says so; not made, nothing was saved and
+// the list stays for the next F5.
+void TestConexaoPerdida::compraSemRespostaNaConfirmacao()
+{
+    QFETCH(bool, feita);
+    QFETCH(bool, voltaJa);
+    QFETCH(bool, outroTitulo);
+    Ambiente amb;
+    semeia(amb.db());
+    ScriptedDialogs dialogs;
+    TfPropostaSimples *compra = abreCompra();
+    listaTitulo(compra, dialogs, 700);
+    QCOMPARE(compra->CDS.RecordCount(), 1);
+    const QSqlDatabase outra = amb.db().anotherConnection();
+    const QList<QVariantList> umaVez{{7, 1, 700.0}};
+    const QString gravada = "a operação nº 1 do cedente 7 foi gravada";
+    CommitSemResposta confirmacao(amb.db(), feita, voltaJa);
+
+    if (voltaJa) {
+        dialogs.expect(feita ? mtInformation : mtError,
+                       MensagemConfirmacao(feita ? Confirmacao::Feita : Confirmacao::NaoFeita, gravada, false));
+    } else {
+        dialogs.expect(mtError, "O servidor do banco de dados não está respondendo: a conexão com ele foi perdida.\n"
+                                "A gravação ficou sem resposta na confirmação. Ao gravar de novo, o programa pergunta "
+                                "antes ao banco de dados se ela foi concluída: nada é gravado duas vezes.\nO programa "
+                                "se conecta de novo por si na próxima ação, assim que o servidor responder.");
+    }
+    teclaF5();
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(confirmacao.usada());
+    QCOMPARE(titulosGravados(outra), feita ? umaVez : QList<QVariantList>());
+    QCOMPARE(compra->CDS.RecordCount(), feita && voltaJa ? 0 : 1);
+    QCOMPARE(compra->Gravado, feita && voltaJa ? 1 : 0);
+    if (feita && voltaJa) {
+        QCOMPARE(compra->NumeroAditivo, 1);
+        return;
+    }
+
+    if (!voltaJa) {
+        // Still no answer: the next F5 says so and keeps the list.
+        dialogs.expect(mtError, MensagemConfirmacao(Confirmacao::SemResposta, QString(), true));
+        teclaF5();
+        VERIFY_DIALOGS(dialogs);
+        QCOMPARE(compra->CDS.RecordCount(), 1);
+        confirmacao.volta();
+    }
+    if (outroTitulo) {
+        // The clerk types another title in.
+        clica(compra->EdtValor);
+        listaTitulo(compra, dialogs, 300);
+        QCOMPARE(compra->CDS.RecordCount(), 2);
+    }
+
+    // The server answers: the next F5 asks first.
+    if (outroTitulo)
+        dialogs.expect(mtWarning, "A gravação anterior desta lista, que ficou sem resposta quando a conexão com o "
+                                  "servidor do banco de dados caiu, foi concluída: a operação nº 1 do cedente 7 foi "
+                                  "gravada com os títulos que a lista tinha então.\nA lista foi alterada depois disso "
+                                  "e não foi gravada de novo: retire dela os títulos já gravados antes de gravá-la.");
+    else if (feita)
+        dialogs.expect(mtInformation, MensagemConfirmacao(Confirmacao::Feita, gravada, true));
+    teclaF5();
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(titulosGravados(outra), umaVez);
+    QCOMPARE(compra->CDS.RecordCount(), outroTitulo ? 2 : 0);
+    QCOMPARE(compra->Gravado, outroTitulo ? 0 : 1);
+    if (!outroTitulo)
+        QCOMPARE(compra->NumeroAditivo, 1);
 }
 
 QTEST_MAIN(TestConexaoPerdida)
