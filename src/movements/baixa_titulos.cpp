@@ -49,6 +49,20 @@ using movements::Centavos;
 
 const QString kInformeNossoNumero = QStringLiteral("Informe o Nosso Numero do Título");
 
+// Whether a movement whose commit got no answer was made: a title it wrote
+// still carries its transaction's number.
+Confirmacao confirmacaoDoMovimento(qint64 transacao, int sequencial)
+{
+    return ConfirmacaoDaTransacao(transacao, QStringLiteral("MOVIMENTO_GERAL"), QStringLiteral("SEQUENCIAL = ?"),
+                                  {sequencial});
+}
+
+// "o movimento "Baixa Parcial" foi gravado"
+QString movimentoGravado(const QString &tipo)
+{
+    return QStringLiteral("o movimento \"%1\" foi gravado").arg(tipo);
+}
+
 } // namespace
 
 T_frmBaixaTitulos::T_frmBaixaTitulos(QWidget *parent) : platform::Form(parent)
@@ -479,6 +493,8 @@ void T_frmBaixaTitulos::EmTransacaoDeEscrita(const std::function<void()> &escrit
         IniciaTransacao();
         escrita();
         ConfirmaTransacao();
+    } catch (const ConfirmacaoSemResposta &) {
+        throw;
     } catch (...) {
         const QString mensagem = MensagemExcecao(std::current_exception());
         CancelaTransacao();
@@ -519,7 +535,46 @@ void T_frmBaixaTitulos::ConfereTitulo(Escrita &escrita, const TMovimentoGeral &b
 
 void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
 {
-    EmTransacaoDeEscrita([&movimento] {
+    qint64 transacao = 0;
+    try {
+        gravaMovimento(movimento, transacao);
+    } catch (const ConfirmacaoSemResposta &) {
+        // Its titles carry the transaction's number once it was committed.
+        MovimentoEmDuvida duvida{transacao, movimento.titulos.first().lista.sequencial, ComboBox1->currentText(),
+                                 movimento.valorRecebido, movimento.pagador};
+        const Confirmacao confirmacao = confirmacaoDoMovimento(duvida.transacao, duvida.sequencial);
+        if (confirmacao == Confirmacao::Feita) {
+            Informacao(MensagemConfirmacao(confirmacao, movimentoGravado(duvida.tipo), false));
+            return;
+        }
+        if (confirmacao == Confirmacao::SemResposta)
+            m_duvida = duvida;
+        throw platform::Error(MensagemConfirmacao(confirmacao, QString(), false));
+    }
+}
+
+bool T_frmBaixaTitulos::ResolveDuvida()
+{
+    if (!m_duvida)
+        return true;
+    const Confirmacao confirmacao = confirmacaoDoMovimento(m_duvida->transacao, m_duvida->sequencial);
+    if (confirmacao == Confirmacao::SemResposta)
+        throw platform::Error(MensagemConfirmacao(confirmacao, QString(), true));
+    const MovimentoEmDuvida duvida = *m_duvida;
+    m_duvida.reset();
+    if (confirmacao == Confirmacao::NaoFeita)
+        return true;
+    Informacao(MensagemConfirmacao(confirmacao, movimentoGravado(duvida.tipo), true));
+    // As after the movement itself.
+    TotalBaixa = duvida.valorRecebido;
+    platform::Guarded([this] { SpeedButton1Click(); });
+    EmitirRecibo(duvida.pagador);
+    return false;
+}
+
+void T_frmBaixaTitulos::gravaMovimento(Movimento &movimento, qint64 &transacao)
+{
+    EmTransacaoDeEscrita([&movimento, &transacao] {
         // A title settled keeps the balance the settlement took, for its
         // undo; one left open keeps none (where the database has the column),
         // nor does one whose balance was never stored (its undo gives back
@@ -538,11 +593,14 @@ void T_frmBaixaTitulos::GravaMovimento(Movimento &movimento)
                                     : std::nullopt;
             movements::GravaTitulo(novo.SqlGravaSequencial(), nome);
         }
+        transacao = TransacaoAtual();
     });
 }
 
 void T_frmBaixaTitulos::SpeedButton2Click()
 {
+    if (!ResolveDuvida())
+        return;
     // Everything the movement needs is asked first...
     Movimento movimento;
     bool gravar = false;
@@ -583,6 +641,8 @@ void T_frmBaixaTitulos::SpeedButton3Click()
 
 void T_frmBaixaTitulos::SpeedButton4Click()
 {
+    if (!ResolveDuvida())
+        return;
     const QString resposta = InputBox(QStringLiteral("Informe o Nosso No"), QStringLiteral("Nosso No."), QString());
     if (resposta.trimmed().isEmpty())
         throw platform::Error(QStringLiteral("Nosso Número não informado"));

@@ -35,6 +35,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -161,16 +162,38 @@ private:
     // or late interest); the correction is what the settlement receives.
     void RegistraNovoVencimento(const Titulo &titulo, Movimento &movimento, double TMovimentoGeral::*correcao,
                                 double TMovimentoGeral::*fator);
-    // One transaction: every title read again and written, or none.
+    // One transaction: every title read again and written, or none. A
+    // commit that got no answer is asked of the database at once: made, it
+    // counts as written (the user told); not made, or while the server does
+    // not answer, it raises, and in the latter case the doubt is kept.
     void GravaMovimento(Movimento &movimento);
+    // A movement whose commit got no answer while the server did not answer
+    // either: the next one asks the database first whether it was made, so
+    // that it is never written twice (a partial payment would be).
+    struct MovimentoEmDuvida {
+        qint64 transacao = 0;
+        int sequencial = 0; // a title it wrote
+        QString tipo;       // "Baixa Parcial"...
+        double valorRecebido = 0;
+        QString pagador;
+    };
+    std::optional<MovimentoEmDuvida> m_duvida;
+    // Settles the doubt before another movement: true to go on with it;
+    // false when the movement in doubt was made (the list searched again
+    // and its receipt shown, as after any movement). Raises while the
+    // server does not answer.
+    bool ResolveDuvida();
     // The title as the database holds it (`banco`, read and locked in the
     // transaction) against the list's copy: raises the refusal naming it
     // when another desk settled or changed it. A partial payment is worked
     // out here, from the balance and due date the database holds.
     static void ConfereTitulo(Escrita &escrita, const TMovimentoGeral &banco, const Movimento &movimento);
     // Runs `escrita` in a transaction of its own; any failure rolls back
-    // and is raised again with its message.
+    // and is raised again with its message (a commit that got no answer as
+    // ConfirmacaoSemResposta).
     static void EmTransacaoDeEscrita(const std::function<void()> &escrita);
+    // The transaction of GravaMovimento; `transacao` its number.
+    static void gravaMovimento(Movimento &movimento, qint64 &transacao);
     void AbreRecibo(const QString &pagador, double valor);
 };
 

@@ -16,6 +16,7 @@
 #include "core/transacao.h"
 #include "core/utils.h"
 #include "entry/proposta_simples.h"
+#include "movements/baixa_titulos.h"
 #include "movements/edit_operacao.h"
 #include "platform/data/dberror.h"
 #include "platform/data/lookup.h"
@@ -28,7 +29,9 @@
 #include "registers/edit_sacado.h"
 #include "ambiente.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,6 +126,8 @@ private slots:
     void correcaoDeTitulo();
     void compraSemRespostaNaConfirmacao_data();
     void compraSemRespostaNaConfirmacao();
+    void baixaSemRespostaNaConfirmacao_data();
+    void baixaSemRespostaNaConfirmacao();
 };
 
 // A change of an assignor is saved after the connection was ended: refused
@@ -364,6 +369,69 @@ void TestConexaoPerdida::compraSemRespostaNaConfirmacao()
     QCOMPARE(compra->Gravado, outroTitulo ? 0 : 1);
     if (!outroTitulo)
         QCOMPARE(compra->NumeroAditivo, 1);
+}
+
+void TestConexaoPerdida::baixaSemRespostaNaConfirmacao_data()
+{
+    QTest::addColumn<bool>("feita");
+    QTest::newRow("feita") << true;
+    QTest::newRow("não feita") << false;
+}
+
+// A partial payment whose commit got no answer, the server back only
+// later: paid again, it is asked of the database first and taken once (a
+// partial payment comes off the balance as the database holds it, so it
+// would be taken twice). Made, the list is searched again and the receipt
+// shown, as after any payment.
+void TestConexaoPerdida::baixaSemRespostaNaConfirmacao()
+{
+    QFETCH(bool, feita);
+    Ambiente amb;
+    semeia(amb.db());
+    const QString hoje = QDate::currentDate().toString("yyyy-MM-dd");
+    amb.db().exec(QString("INSERT INTO MOVIMENTO_GERAL (NOSSO_NUMERO, NO_ADITIVO, CODIGO_CEDENTE, SACADOS, NUM_TITULO, "
+                          "DATA_ENTRADA, DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, FATOR, COMPENSACAO, "
+                          "STATUS, BAIXA) VALUES (10, 1, 7, 5, '1001', '%1', '%1', '%1', 1000, 1000, 3, 1, 'A', 'N')")
+                      .arg(hoje));
+    const QSqlDatabase outra = amb.db().anotherConnection();
+    const auto saldo = [&outra] {
+        QSqlQuery q(outra);
+        q.exec("SELECT SALDO FROM MOVIMENTO_GERAL WHERE NOSSO_NUMERO = 10");
+        return q.next() ? q.value(0).toDouble() : -1.0;
+    };
+    ScriptedDialogs dialogs;
+    T_frmBaixaTitulos *w = movements::AbreBaixaTitulos();
+    QList<double> recibos;
+    w->ReciboHook = [&recibos](const QString &, double valor) { recibos << valor; };
+    digita(w->_EdtNosso_Numero, "10");
+    w->ComboBox1->setCurrentIndex(T_frmBaixaTitulos::BaixaParcialTipo);
+    QCOMPARE(w->CDS->RecordCount(), 1);
+    CommitSemResposta confirmacao(amb.db(), feita, false);
+
+    const QString valor = "Valor - Sep. decimal (,)";
+    dialogs.expectInput(valor, QString("300,00"));
+    dialogs.expect(mtError, MensagemConfirmacao(Confirmacao::SemResposta, QString(), false));
+    clica(w->SpeedButton2);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(confirmacao.usada());
+    QCOMPARE(saldo(), feita ? 700.0 : 1000.0);
+    // Paid again while the server still does not answer: nothing is asked.
+    dialogs.expect(mtError, MensagemConfirmacao(Confirmacao::SemResposta, QString(), true));
+    clica(w->SpeedButton2);
+    VERIFY_DIALOGS(dialogs);
+    QVERIFY(recibos.isEmpty());
+
+    confirmacao.volta();
+    if (feita)
+        dialogs.expect(mtInformation,
+                       MensagemConfirmacao(Confirmacao::Feita, "o movimento \"Baixa Parcial\" foi gravado", true));
+    else
+        dialogs.expectInput(valor, QString("300,00"));
+    clica(w->SpeedButton2);
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(saldo(), 700.0);
+    QCOMPARE(recibos, QList<double>{300.0});
+    QCOMPARE(w->CDS->FieldByName("SALDO")->AsFloat(), 700.0);
 }
 
 QTEST_MAIN(TestConexaoPerdida)
