@@ -499,14 +499,14 @@ thread_local std::optional<Relogio::time_point> t_prazo;
 thread_local int t_esperaDaTransacao = 0;
 
 // The lock time-out of a transaction started now: the set one, or what is
-// left of the shared wait (whole seconds, at least 2, never more than the
-// set one).
+// left of the shared wait (in whole seconds, the part of one counting as
+// one; at least 2, never more than the set one).
 int esperaAoIniciar()
 {
     const int espera = g_espera.load();
     if (!t_prazo)
         return espera;
-    const auto resta = std::chrono::duration_cast<std::chrono::seconds>(*t_prazo - Relogio::now()).count();
+    const auto resta = std::chrono::ceil<std::chrono::seconds>(*t_prazo - Relogio::now()).count();
     return int(std::clamp<qint64>(resta, 2, espera));
 }
 

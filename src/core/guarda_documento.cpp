@@ -2,8 +2,10 @@
 
 #include "core/atualizacao_banco.h"
 #include "core/conexao.h"
+#include "core/referencias.h"
 #include "core/utils.h"
 #include "platform/data/dberror.h"
+#include "platform/data/lookup.h"
 #include "platform/text/error.h"
 
 #include <QSqlError>
@@ -23,9 +25,22 @@ void ReservaDocumentoSacado(const QString &documento)
         guarda.addBindValue(digitos);
         if (!guarda.exec()) {
             const platform::DbFailure tipo = platform::classifyDbError(guarda.lastError());
-            if (tipo != platform::DbFailure::Conflict && tipo != platform::DbFailure::DuplicateKey)
+            if (tipo != platform::DbFailure::Conflict && tipo != platform::DbFailure::DuplicateKey
+                && tipo != platform::DbFailure::LockTimeout)
                 throw platform::Error(MensagemBanco(guarda.lastError()));
-            // Another desk registered (or is registering) this document.
+            // The wait for another desk registering this document ran out:
+            // its row changed and not committed (LockTimeout), or a new row
+            // of its own that the key kept this one waiting for and that is
+            // still not committed (the key refuses once the wait ends). Tried
+            // again, it would only wait again.
+            if (tipo == platform::DbFailure::LockTimeout
+                || (tipo == platform::DbFailure::DuplicateKey
+                    && !platform::lookupFirstRow(banco, QStringLiteral("SELECT 1 FROM GUARDA_DOCUMENTOS WHERE CGC = ?"),
+                                                 {digitos})))
+                throw platform::DbError(MensagemRegistroPreso(QStringLiteral("O CPF/CNPJ %1").arg(documento), false),
+                                        platform::DbFailure::LockTimeout);
+            // Another desk registered this document meanwhile: tried again,
+            // the register sees what it did.
             throw platform::DbError(platform::conflictMessage(QStringLiteral("o CPF/CNPJ %1").arg(documento)),
                                     platform::DbFailure::Conflict);
         }

@@ -78,13 +78,7 @@ QString nomeRegistro(CadastroReferido cadastro, const QVariantMap &registro)
 // Another desk or program held the record longer than a write waits.
 QString mensagemRegistroPreso(CadastroReferido cadastro, const QVariantMap &registro)
 {
-    const bool f = descricao(cadastro).feminino;
-    return QStringLiteral("%1 está %2 por outra estação ou outro programa, que não %3 liberou em %4 segundos (uma "
-                          "gravação em andamento ou interrompida, uma alteração não confirmada).\nNada foi gravado. "
-                          "Tente de novo em instantes.")
-        .arg(capitaliza(nomeRegistro(cadastro, registro)), f ? QStringLiteral("presa") : QStringLiteral("preso"),
-             f ? QStringLiteral("a") : QStringLiteral("o"))
-        .arg(EsperaPorRegistro());
+    return MensagemRegistroPreso(capitaliza(nomeRegistro(cadastro, registro)), descricao(cadastro).feminino);
 }
 
 // "o cedente de código 7", "o banco de número 341".
@@ -296,6 +290,16 @@ QString MensagemRegistroEmUso(CadastroReferido cadastro, const QVariantMap &regi
     return QStringLiteral("%1 não pode ser %2: %3 a %4.\nNada foi excluído.")
         .arg(capitaliza(nomeRegistro(cadastro, registro)), feminino ? QStringLiteral("excluída") : QStringLiteral("excluído"),
              quantos, feminino ? QStringLiteral("ela") : QStringLiteral("ele"));
+}
+
+QString MensagemRegistroPreso(const QString &registro, bool feminino)
+{
+    return QStringLiteral("%1 está %2 por outra estação ou outro programa, que não %3 liberou em %4 segundos (uma "
+                          "gravação em andamento ou interrompida, uma alteração não confirmada).\nNada foi gravado. "
+                          "Tente de novo em instantes.")
+        .arg(registro, feminino ? QStringLiteral("presa") : QStringLiteral("preso"),
+             feminino ? QStringLiteral("a") : QStringLiteral("o"))
+        .arg(EsperaPorRegistro());
 }
 
 void VerificaExclusao(CadastroReferido cadastro, const QVariantMap &registro)

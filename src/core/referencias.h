@@ -48,6 +48,12 @@ int TitulosQueReferem(CadastroReferido cadastro, const QVariantMap &registro);
 // ele." and that nothing was deleted.
 QString MensagemRegistroEmUso(CadastroReferido cadastro, const QVariantMap &registro, int titulos);
 
+// "O cedente ACME (código 7) está preso por outra estação ou outro
+// programa, que não o liberou em 30 segundos (...)": a record another desk
+// or program held for longer than a write waits (EsperaPorRegistro).
+// `registro` names it, with its capital; `feminino` for "presa".
+QString MensagemRegistroPreso(const QString &registro, bool feminino);
+
 // Inside the transaction that deletes the record: holds it (a bank: every
 // bank with its number) until that transaction ends, then raises a
 // platform::DbError of kind Referenced with MensagemRegistroEmUso when

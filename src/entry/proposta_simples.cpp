@@ -711,7 +711,9 @@ void TfPropostaSimples::GravaSacado()
     const QString documento = SoNumeros(edt_cpf_cnpj->Text()).left(18);
     // The document is held and looked up again inside the transaction that
     // stores the debtor, so two desks typing one new debtor store it once;
-    // a code or document another desk held meanwhile is tried again.
+    // a code or document another desk held meanwhile is tried again, while
+    // the attempts together have not waited as long as one write waits.
+    const EsperaDaGravacao espera;
     for (int tentativa = 1;; ++tentativa) {
         const bool propria = !EmTransacao();
         if (propria)
@@ -733,9 +735,15 @@ void TfPropostaSimples::GravaSacado()
         } catch (const platform::DbError &e) {
             if (propria)
                 CancelaTransacao();
-            if (!propria || tentativa == 3
-                || (e.kind() != platform::DbFailure::Conflict && e.kind() != platform::DbFailure::DuplicateKey))
+            if (!propria || (e.kind() != platform::DbFailure::Conflict && e.kind() != platform::DbFailure::DuplicateKey))
                 throw;
+            if (tentativa == 3 || espera.Esgotada()) {
+                // A code another desk held all that time: the key refused it
+                // once the wait ran out.
+                if (e.kind() == platform::DbFailure::DuplicateKey)
+                    throw platform::DbError(platform::lockTimeoutMessage(), platform::DbFailure::LockTimeout);
+                throw;
+            }
         } catch (const platform::Error &e) {
             if (propria)
                 CancelaTransacao();

@@ -651,6 +651,9 @@ void T_frmEditOperacao::AplicaAlteracoes()
     // so does an edit of the assignor) is written again in a new
     // transaction, by itself, as the saves are: then it is refused only when
     // that desk changed the title.
+    // The attempts together wait for records other desks hold about as long
+    // as one write waits.
+    const EsperaDaGravacao espera;
     for (int tentativa = 1;; ++tentativa) {
         if (CDS->ApplyUpdates(0) == 0)
             return;
@@ -658,7 +661,7 @@ void T_frmEditOperacao::AplicaAlteracoes()
         const bool ocupada = std::any_of(recusas.cbegin(), recusas.cend(), [](const platform::UpdateError &erro) {
             return erro.kind == platform::UpdateErrorKind::Busy;
         });
-        if (!ocupada || tentativa >= kTentativasGravacao)
+        if (!ocupada || tentativa >= kTentativasGravacao || espera.Esgotada())
             break;
     }
     QStringList mensagens;

@@ -345,6 +345,9 @@ void TEditCadastro::AplicaAlteracoes()
     // written again in a new transaction, which sees what that desk did.
     QMap<int, QString> avisos; // by the code the record got
     bool aplicado = false;
+    // The attempts together wait for records other desks hold about as long
+    // as one write waits.
+    const EsperaDaGravacao espera;
     for (int tentativa = 0; tentativa < kTentativasGravacao; ++tentativa) {
         if (cds.ApplyUpdates(-1) == 0) {
             aplicado = true;
@@ -358,7 +361,8 @@ void TEditCadastro::AplicaAlteracoes()
         bool repete = false;
         for (const platform::UpdateError &erro : cds.UpdateErrors())
             repete = repete || (erro.change == platform::usInserted ? erro.conflict() : erro.kind == platform::UpdateErrorKind::Busy);
-        if (!renumerou && !repete)
+        // A code taken is no wait: the next one is tried whatever the time.
+        if (!renumerou && (!repete || espera.Esgotada()))
             break;
     }
     const QList<platform::UpdateError> recusas = aplicado ? QList<platform::UpdateError>() : cds.UpdateErrors();

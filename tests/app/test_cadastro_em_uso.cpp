@@ -3,12 +3,14 @@
 // and the operations lists. Also when another desk saves titles for the
 // record at the moment it is deleted, in either order: that desk works on a
 // connection of its own and keeps its transaction open until this desk
-// waits for it (HeldDesk).
+// waits for it (HeldDesk). A new debtor whose document another desk or
+// program keeps held is refused after one wait, naming the document.
 
 #include "cedente_acme.h"
 #include "controls/calc_edit.h"
 #include "controls/date_edit.h"
 #include "core/referencias.h"
+#include "core/transacao.h"
 #include "core/utils.h"
 #include "entry/proposta_simples.h"
 #include "movements/baixa_titulos.h"
@@ -29,6 +31,7 @@
 #include "held_desk.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,6 +119,8 @@ private slots:
     void compraDeCedenteJaExcluido();
     void muitosRegistrosNumaGravacao();
     void tituloIncluidoParaEmitenteExcluido();
+    void documentoDeEmitentePreso_data();
+    void documentoDeEmitentePreso();
 };
 
 void TestCadastroEmUso::excluir_data()
@@ -400,6 +405,89 @@ void TestCadastroEmUso::tituloIncluidoParaEmitenteExcluido()
     w->_btnFecharClick();
     VERIFY_DIALOGS(dialogs);
     QCOMPARE(amb.db().value("SELECT COUNT(*) FROM MOVIMENTO_GERAL").toInt(), 1);
+}
+
+void TestCadastroEmUso::documentoDeEmitentePreso_data()
+{
+    QTest::addColumn<bool>("compra");   // the purchase entry; else the debtors' register
+    QTest::addColumn<bool>("guardado"); // the document was held once before (its row stays)
+    QTest::newRow("entrada de títulos") << true << false;
+    QTest::newRow("entrada de títulos, documento já guardado") << true << true;
+    QTest::newRow("cadastro de emitentes") << false << false;
+    QTest::newRow("cadastro de emitentes, documento já guardado") << false << true;
+}
+
+// Another desk registering a debtor with the same document hangs before it
+// commits (or another program keeps its change open): registering it here
+// waits as long as one write waits (2 seconds here) and is refused naming
+// the document, whichever window registers it; nothing is stored. Once that
+// desk lets go, it is registered.
+void TestCadastroEmUso::documentoDeEmitentePreso()
+{
+    QFETCH(bool, compra);
+    QFETCH(bool, guardado);
+    Ambiente amb;
+    semeia(amb.db());
+    ScriptedDialogs dialogs;
+    const QString documento = "52998224725";
+    if (guardado)
+        amb.db().exec("INSERT INTO GUARDA_DOCUMENTOS (CGC) VALUES ('" + documento + "')");
+    const int espera = EsperaPorRegistro();
+    DefineEsperaPorRegistro(2);
+    const auto restaura = qScopeGuard([espera] { DefineEsperaPorRegistro(espera); });
+
+    TfPropostaSimples *entrada = nullptr;
+    TEditCadastro *cadastro = nullptr;
+    if (compra) {
+        entrada = AbrePropostaSimples();
+        entrada->RecebeCedente(CedenteAcme());
+        entrada->DTEntrada->SetDate(QDate(2031, 5, 6));
+        entrada->DTVencimento->SetDate(kVencimento);
+        entrada->EdtValor->SetValue(700);
+        entrada->edt_cpf_cnpj->SetText(documento);
+        entrada->edt_cpf_cnpjExit();
+        QVERIFY(!entrada->edt_NomeSacado->isReadOnly());
+        entrada->edt_NomeSacado->setText("NOVO EMITENTE");
+    } else {
+        cadastro = registers::AbreCadastroSacado();
+        clica(cadastro->_sbtnIncluir);
+        digita(cadastro->findChild<QLineEdit *>("DBEdit9"), documento);
+        digita(cadastro->findChild<QLineEdit *>("DBEdit2"), "novo emitente");
+    }
+    const QString preso = "O CPF/CNPJ 52998224725 está preso por outra estação ou outro programa, que não o liberou em "
+                          "2 segundos (uma gravação em andamento ou interrompida, uma alteração não confirmada).\n"
+                          "Nada foi gravado. Tente de novo em instantes.";
+    {
+        HeldDesk outra(amb.db(), [documento](QSqlDatabase &banco) {
+            executa(banco, "UPDATE OR INSERT INTO GUARDA_DOCUMENTOS (CGC) VALUES ('" + documento + "') MATCHING (CGC)");
+        });
+        QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
+        if (compra) {
+            dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+            dialogs.expect(mtError, preso);
+            clica(entrada->BitBtn9);
+        } else {
+            dialogs.expect(mtError, "Não foi possível gravar o registro de código 6.\n" + preso);
+            clica(cadastro->_sbtnSalvar);
+        }
+        VERIFY_DIALOGS(dialogs);
+        QCOMPARE(amb.db().value("SELECT COUNT(*) FROM SACADOS").toInt(), 1);
+        if (compra)
+            QCOMPARE(entrada->CDS.RecordCount(), 0);
+        outra.release();
+    }
+    // Tried again (the register writes what it keeps pending as it closes).
+    if (compra) {
+        dialogs.expect(mtConfirmation, "Deseja incluir o titulo.", mrYes);
+        clica(entrada->BitBtn9);
+    } else {
+        QVERIFY(sai(cadastro));
+    }
+    VERIFY_DIALOGS(dialogs);
+    QCOMPARE(amb.db().rows("SELECT CODIGO, NOME, CGC FROM SACADOS WHERE CODIGO = 6"),
+             (QList<QVariantList>{{6, "NOVO EMITENTE", documento}}));
+    if (compra)
+        QCOMPARE(entrada->CDS.RecordCount(), 1);
 }
 
 QTEST_MAIN(TestCadastroEmUso)
