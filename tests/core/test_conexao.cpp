@@ -1,9 +1,7 @@
 // The connection, the SQL text helpers, rounding to cents, operation
 // numbers, the company name, the wrapping of failures and transactions.
 
-#include "core/referencias.h"
 #include "core/utils.h"
-#include "held_desk.h"
 #include "platform/text/error.h"
 #include "platform/text/format.h"
 #include "platform/ui/scripted_dialogs.h"
@@ -32,7 +30,6 @@ private slots:
     void operacaoRegistradaComAsTaxas_data();
     void operacaoRegistradaComAsTaxas();
     void gravacaoNumeradaQueFalha();
-    void gravacaoNumeradaEsperaUmaVez();
     void nomeEmpresa();
     void falhaDentroDeProximaOperacao();
     void falhasEmbrulhadas_data();
@@ -239,50 +236,6 @@ void TestConexao::gravacaoNumeradaQueFalha()
     }));
     QCOMPARE(db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
     VERIFY_DIALOGS(dialogs);
-}
-
-// A desk hung in the middle of a save holds an operation number of the
-// assignor and the assignor itself: the next save waits for the number,
-// takes the next one, and then waits for the assignor only what is left of
-// one wait (2 seconds at least); it is refused naming the assignor, nothing
-// stored.
-void TestConexao::gravacaoNumeradaEsperaUmaVez()
-{
-    TestDb db;
-    DefineConexao(db.connection());
-    db.exec("INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA) "
-            "VALUES (7, 'ACME FOMENTO LTDA', 'N', 'N', 1, 1)");
-    platform::ScriptedDialogs dialogs;
-    const int espera = EsperaPorRegistro();
-    DefineEsperaPorRegistro(3);
-    const auto restaura = qScopeGuard([espera] { DefineEsperaPorRegistro(espera); });
-    HeldDesk outra(db, [](QSqlDatabase &banco) {
-        for (const char *sql : {"INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 1)",
-                                "UPDATE CEDENTES SET NOME = NOME WHERE CODIGO = 7"}) {
-            QSqlQuery q(banco);
-            if (!q.exec(sql))
-                throw std::runtime_error(q.lastError().text().toStdString());
-        }
-    });
-    QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
-
-    // What each attempt's transaction waits for a record, and the numbers drawn.
-    QList<int> esperas, numeros;
-    dialogs.expect(mtError, "O cedente ACME FOMENTO LTDA (código 7) está preso por outra estação ou outro programa, "
-                            "que não o liberou em 3 segundos (uma gravação em andamento ou interrompida, uma "
-                            "alteração não confirmada).\nNada foi gravado. Tente de novo em instantes.");
-    QVERIFY(!ExecutaGravacaoNumerada([&] {
-        esperas << PrimeiroValor("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
-                                 "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION")
-                       .toInt();
-        numeros << ReservaOperacao(7);
-        ReferenciasDaGravacao::DaGravacao()->Anota(7, QVariant(), QVariant(), QVariant());
-    }));
-    VERIFY_DIALOGS(dialogs);
-    QCOMPARE(esperas, (QList<int>{3, 2}));
-    QCOMPARE(numeros, QList<int>{2});
-    outra.release();
-    QCOMPARE(db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
 }
 
 void TestConexao::nomeEmpresa()

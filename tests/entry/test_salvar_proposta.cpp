@@ -6,6 +6,7 @@
 
 #include "controls/calc_edit.h"
 #include "controls/ex_label.h"
+#include "core/referencias.h"
 #include "core/utils.h"
 #include "entry/insercao_movimento.h"
 #include "platform/text/format.h"
@@ -68,6 +69,7 @@ private slots:
     void numeroNoTopoDoInteiro();
     void registroPresoPorOutroPrograma_data();
     void registroPresoPorOutroPrograma();
+    void numeroECedentePresosEsperamUmaVez();
     void emitenteAusenteDesfazTudo();
     void numeroComAspasGravadoComoDigitado();
     void nadaASalvar_data();
@@ -441,6 +443,48 @@ void TestSalvarProposta::registroPresoPorOutroPrograma()
     VERIFY_DIALOGS(amb.dialogs);
     QCOMPARE(w->CDS.RecordCount(), 0);
     QCOMPARE(Linhas(amb), 2);
+}
+
+// A desk hung in the middle of a save holds an operation number of the
+// assignor and the assignor itself: the next save waits for the number,
+// takes the next one, and then waits for the assignor only what is left of
+// one wait (2 seconds at least); it is refused naming the assignor, nothing
+// stored.
+void TestSalvarProposta::numeroECedentePresosEsperamUmaVez()
+{
+    Ambiente amb;
+    amb.db.exec("INSERT INTO CEDENTES (CODIGO, NOME, SIMPLES, NECESSITA_LIBERACAO, LIMITE_OPERACIONAL, CODIGO_NATUREZA) "
+            "VALUES (7, 'ACME FOMENTO LTDA', 'N', 'N', 1, 1)");
+    const int espera = EsperaPorRegistro();
+    DefineEsperaPorRegistro(3);
+    const auto restaura = qScopeGuard([espera] { DefineEsperaPorRegistro(espera); });
+    HeldDesk outra(amb.db, [](QSqlDatabase &banco) {
+        for (const char *sql : {"INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO) VALUES (7, 1)",
+                                "UPDATE CEDENTES SET NOME = NOME WHERE CODIGO = 7"}) {
+            QSqlQuery q(banco);
+            if (!q.exec(sql))
+                throw std::runtime_error(q.lastError().text().toStdString());
+        }
+    });
+    QVERIFY2(outra.error().isEmpty(), qPrintable(outra.error()));
+
+    // What each attempt's transaction waits for a record, and the numbers drawn.
+    QList<int> esperas, numeros;
+    amb.dialogs.expect(mtError, "O cedente ACME FOMENTO LTDA (código 7) está preso por outra estação ou outro programa, "
+                                "que não o liberou em 3 segundos (uma gravação em andamento ou interrompida, uma "
+                                "alteração não confirmada).\nNada foi gravado. Tente de novo em instantes.");
+    QVERIFY(!ExecutaGravacaoNumerada([&] {
+        esperas << PrimeiroValor("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
+                                 "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION")
+                       .toInt();
+        numeros << ReservaOperacao(7);
+        ReferenciasDaGravacao::DaGravacao()->Anota(7, QVariant(), QVariant(), QVariant());
+    }));
+    VERIFY_DIALOGS(amb.dialogs);
+    QCOMPARE(esperas, (QList<int>{3, 2}));
+    QCOMPARE(numeros, QList<int>{2});
+    outra.release();
+    QCOMPARE(amb.db.value("SELECT COUNT(*) FROM OPERACOES").toInt(), 0);
 }
 
 void TestSalvarProposta::emitenteAusenteDesfazTudo()
