@@ -87,7 +87,8 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
         return numero;
     if (numeracao && !numeracao->primeiro.contains(codigoCedente))
         numeracao->primeiro.insert(codigoCedente, numero);
-    if (TemTabelaOperacoes()) {
+    const bool registra = TemTabelaOperacoes();
+    if (registra) {
         QSqlQuery query(Conexao());
         // A right the user lacks is refused as the statement is prepared.
         if (!query.prepare(QStringLiteral("INSERT INTO OPERACOES (CODIGO_CEDENTE, NO_ADITIVO, ADVALOREM, ISS, IOF, "
@@ -121,7 +122,7 @@ int ReservaOperacao(int codigoCedente, const TaxasOperacao *taxas)
     }
     if (numeracao) {
         numeracao->gravado.insert(codigoCedente, numero);
-        numeracao->registradas = TemTabelaOperacoes();
+        numeracao->registradas = registra;
     }
     return numero;
 }
