@@ -381,14 +381,7 @@ void TestCadastroEmUso::tituloIncluidoParaEmitenteExcluido()
     ScriptedDialogs dialogs;
     amb.db().exec(titulo("237", "NULL"));
     amb.db().exec("INSERT INTO SACADOS (CODIGO, NOME, CGC) VALUES (6, 'JOAO', '52998224725')");
-    auto *w = new T_frmEditOperacao;
-    w->Chamador = QStringLiteral("Operacoes");
-    w->NoAditivo = 1;
-    w->CodigoCedente = 7;
-    w->NomeCedente = QStringLiteral("ACME FOMENTO LTDA");
-    w->DataEntrada = QDate(2031, 5, 6);
-    w->MostrarCabecalho();
-    platform::ShowChildWindow(w);
+    auto *w = AbreOperacaoDaAcme();
     w->EdtFloat->SetValue(1);
     w->EdtFator->SetValue(3);
     w->DTVencimento->SetDate(kVencimento);

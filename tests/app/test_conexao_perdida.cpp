@@ -211,14 +211,7 @@ void TestConexaoPerdida::correcaoDeTitulo()
                   "DATA_VENCIMENTO, VENCIMENTO_ORIGINAL, VALOR_TITULO, SALDO, FATOR, COMPENSACAO, STATUS, BAIXA) "
                   "VALUES (1, 7, 5, '1001', '2031-05-06', '2031-06-20', '2031-06-20', 700, 700, 3, 1, 'A', 'N')");
     ScriptedDialogs dialogs;
-    QPointer<T_frmEditOperacao> w = new T_frmEditOperacao;
-    w->Chamador = QStringLiteral("Operacoes");
-    w->NoAditivo = 1;
-    w->CodigoCedente = 7;
-    w->NomeCedente = QStringLiteral("ACME FOMENTO LTDA");
-    w->DataEntrada = QDate(2031, 5, 6);
-    w->MostrarCabecalho();
-    platform::ShowChildWindow(w);
+    QPointer<T_frmEditOperacao> w = AbreOperacaoDaAcme();
     w->DBGrid1DblClick();
     w->EdtValor->SetValue(750);
     w->_btnAlteraClick();
