@@ -270,6 +270,26 @@ private:
     std::atomic<xcb_window_t> &m_caixa;
 };
 
+// Stops the program's thread (through the user) when a message box gets an
+// Enter, before the box handles it. Once.
+class ParaNoEnter : public QObject {
+public:
+    explicit ParaNoEnter(UsuarioX *usuario) : m_usuario(usuario) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_usuario && event->type() == QEvent::KeyPress && watched->isWidgetType()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+            && qobject_cast<QMessageBox *>(static_cast<QWidget *>(watched)->window()))
+            std::exchange(m_usuario, nullptr)->para();
+        return false;
+    }
+
+private:
+    UsuarioX *m_usuario;
+};
+
 // The texts of the message boxes shown, in order (and what else a test
 // does with the windows shown).
 class Caixas {
@@ -481,6 +501,11 @@ enum class Momento {
     AntesDeLerAsTeclas,
     // The box on screen; the program hands the keys on meanwhile.
     EnquantoEntrega,
+    // The box on screen; the program was busy handing the box its Enter
+    // (pressed, not yet released): the keys after it reached the box (the X
+    // server still had it shown, with the focus) and were read once the box
+    // had closed.
+    AoEntregarOEnter,
 };
 Q_DECLARE_METATYPE(Momento)
 
@@ -491,6 +516,7 @@ void TestTeclasX11::trocaDePrograma_data()
     QTest::newRow("a caixa recém-aberta") << Momento::CaixaRecemAberta;
     QTest::newRow("antes de o programa ler as teclas") << Momento::AntesDeLerAsTeclas;
     QTest::newRow("enquanto o programa entrega as teclas") << Momento::EnquantoEntrega;
+    QTest::newRow("enquanto a caixa recebe o Enter") << Momento::AoEntregarOEnter;
 }
 
 // Enter 1 2 3 typed for the box, and at once the user picks another
@@ -529,7 +555,15 @@ void TestTeclasX11::trocaDePrograma()
             if (momento == Momento::AntesDeLerAsTeclas)
                 pausa = u.pausaPrograma();
         }
-        u.tecla(tecla::Return);
+        if (momento == Momento::AoEntregarOEnter) {
+            // The program stops as the box gets its Enter, still held down.
+            u.aperta(tecla::Return);
+            u.envia();
+            pausa = u.esperaParada();
+            u.solta(tecla::Return);
+        } else {
+            u.tecla(tecla::Return);
+        }
         u.digita(QStringLiteral("123"));
         u.ativa(outro.janela());
         u.envia();
@@ -563,6 +597,7 @@ void TestTeclasX11::trocaDePrograma()
     });
     ParaNoFocoPerdido parada(momento == Momento::CaixaRecemAberta ? &usuario : nullptr,
                              xcb_window_t(programa.principal()->winId()), caixa);
+    ParaNoEnter paradaNoEnter(momento == Momento::AoEntregarOEnter ? &usuario : nullptr);
     QCOMPARE(usuario.executa().join('\n'), QString());
     QVERIFY(focoNoOutro);
     QVERIFY(outroComFoco);

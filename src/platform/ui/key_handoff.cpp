@@ -104,7 +104,11 @@ struct XInput {
 // while keys are held (or read before the box opened and dropped) waits in
 // the same queue and is given to its window, at the place it was clicked,
 // once the keys before it are delivered and the window has the focus (a
-// click on a window a box blocks is dropped then, as Qt drops it).
+// click on a window a box blocks is dropped then, as Qt drops it). The keys
+// have settled once none is held and the X focus, as read, is on the window
+// Qt has as focused: the X server sends the keys typed for a box to the box
+// until the focus leaves it, and tells of that only after them, so a key
+// read after the box closed may still be the box's, and Qt would drop it.
 //
 // The focus itself belongs to the user and the window manager: the window
 // manager gives it to a box when the box appears and back to the window
@@ -258,8 +262,17 @@ public:
             m_lost.clear();
         }
         if (m_held.isEmpty()) {
-            if (settled)
-                disengage();
+            if (!settled)
+                return State::Idle;
+            // Keys typed for a box that has closed may still be on their way:
+            // the X server sent them to the box while it had the focus, and
+            // tells that the focus left it only after them. Until the focus
+            // is read to be on a window Qt has as focused, the keys are taken.
+            if (!focusSettled(window)) {
+                askFocus(window);
+                return State::Waiting;
+            }
+            disengage();
             return State::Idle;
         }
         if (m_held.first().click)
@@ -534,6 +547,21 @@ private:
         m_passed.push_back(input);
         if (m_passed.size() > 4096)
             m_passed.removeFirst();
+    }
+
+    // The X focus, as last read, is on the window Qt has as focused: not on
+    // a box that has closed, nor on a frame or the root while the focus
+    // moves to `window`, nor on another program's window (the user comes
+    // back to this one). With no window to wait for, it has left the boxes.
+    bool focusSettled(QWindow *window) const
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (focus && focus->isVisible() && m_xFocus == xcb_window_t(focus->winId()))
+            return true;
+        if (window)
+            return false;
+        QWindow *xFocus = ourWindow(m_xFocus);
+        return !xFocus || xFocus->isVisible();
     }
 
     bool hasFocus(QWindow *window) const
